@@ -1,0 +1,11 @@
+#include "mirror/mconfig.h"
+
+namespace mconfig {
+
+remote::ProxySettings &proxy()
+{
+    static remote::ProxySettings settings;
+    return settings;
+}
+
+} // namespace mconfig

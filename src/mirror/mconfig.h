@@ -1,0 +1,17 @@
+#pragma once
+#include "remote/proxysettings.h"
+
+#include <optional>
+#include <string>
+
+namespace mconfig {
+
+// The mirror's proxy settings (USEPROXY, PROXYADDR).
+remote::ProxySettings &proxy();
+
+inline void setProxyConfiguration(const std::optional<std::string> &proxyaddr)
+{
+    proxy().setProxyConfiguration(proxyaddr);
+}
+
+} // namespace mconfig

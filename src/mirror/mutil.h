@@ -1,0 +1,47 @@
+#pragma once
+// The mirror's utilities: requests through the mirror's proxy settings,
+// listings, downloads, file times and opening.
+#include "mirror/mconfig.h"
+#include "remote/constants.h"
+#include "remote/desktop.h"
+#include "remote/download.h"
+#include "remote/filetime.h"
+#include "remote/http.h"
+#include "remote/listing.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mutil {
+
+using remote::ListingEntry;
+using remote::REMOTE_URL;
+using remote::os_name;
+using remote::find_list;
+using remote::tmpfilename;
+using remote::updatefiletime;
+using remote::updatefoldertime;
+using remote::updatemtime;
+using remote::os_open;
+using remote::startfile;
+
+inline remote::HttpResponse http_request(const std::string &url, const remote::RequestOptions &o = {})
+{
+    return remote::http_request(mconfig::proxy(), url, o);
+}
+
+inline std::optional<std::vector<ListingEntry>> httpdir(const std::optional<std::string> &rfolder,
+                                                        const std::string &baseurl = REMOTE_URL)
+{
+    return remote::httpdir(mconfig::proxy(), rfolder, baseurl);
+}
+
+inline bool download(const std::string &url, const std::string &rfullpath, const std::string &lfolder,
+                     const remote::MessageCallback &_msg = {}, bool localfp = false,
+                     bool preserve_mtime = false)
+{
+    return remote::download(mconfig::proxy(), url, rfullpath, lfolder, _msg, localfp, preserve_mtime);
+}
+
+} // namespace mutil

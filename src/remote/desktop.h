@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+
+namespace remote {
+
+// The desktop's open operation. Tests install a recorder in its place.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    // A local file or folder, with its default application.
+    virtual void openPath(const std::string &path) = 0;
+    // A URL, normally in the web browser.
+    virtual void openUrl(const std::string &url) = 0;
+};
+
+// The opener in use: the system's own unless one was installed.
+Desktop &desktop();
+// Installs `d` (not owned) as the opener; nullptr restores the system's.
+void setDesktop(Desktop *d);
+
+void os_open(const std::string &filename);
+void url_open(const std::string &url);
+// The mirror's open of its text as given (a folder path or a URL).
+void startfile(const std::string &text);
+
+} // namespace remote

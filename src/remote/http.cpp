@@ -1,0 +1,239 @@
+#include "remote/http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <mutex>
+
+namespace remote {
+
+namespace {
+
+constexpr long CONNECT_TIMEOUT_S = 30;
+constexpr long STALL_LIMIT_BYTES_PER_S = 1;
+constexpr long STALL_TIME_S = 60;
+constexpr long MAX_REDIRECTS = 5;
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+std::string trim(const std::string &s)
+{
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return {};
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+void globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Each thread keeps one easy handle, so that the connections it opened stay
+// in its cache and are reused by its next requests (keep-alive).
+struct ThreadHandle {
+    CURL *curl = nullptr;
+    ThreadHandle()
+    {
+        globalInit();
+        curl = curl_easy_init();
+    }
+    ~ThreadHandle()
+    {
+        if (curl)
+            curl_easy_cleanup(curl);
+    }
+};
+
+CURL *threadCurl()
+{
+    thread_local ThreadHandle handle;
+    if (!handle.curl)
+        throw HttpError("Can not create an HTTP client");
+    curl_easy_reset(handle.curl);
+    return handle.curl;
+}
+
+struct Transfer {
+    HttpResponse response;
+    const StreamHandlers *handlers = nullptr;
+    bool headersDelivered = false;
+    bool dropped = false;
+    std::string pending;  // body bytes not yet handed out as a full chunk
+    std::exception_ptr error;
+
+    void resetForNextResponse()
+    {
+        response.headers.clear();
+        response.reason.clear();
+        response.status = 0;
+    }
+
+    // Hands the headers to the reader once, when the first body byte or the
+    // end of the transfer shows that the final response has arrived.
+    bool deliverHeaders()
+    {
+        if (headersDelivered)
+            return !dropped;
+        headersDelivered = true;
+        if (handlers && handlers->onResponse && !handlers->onResponse(response))
+            dropped = true;
+        return !dropped;
+    }
+};
+
+size_t onHeader(char *data, size_t size, size_t nitems, void *userp)
+{
+    auto *t = static_cast<Transfer *>(userp);
+    const size_t n = size * nitems;
+    const std::string line(data, n);
+    if (line.rfind("HTTP/", 0) == 0) {
+        // A new status line: a redirect or a 1xx response came before.
+        t->resetForNextResponse();
+        const auto sp1 = line.find(' ');
+        if (sp1 != std::string::npos) {
+            t->response.status = std::strtol(line.c_str() + sp1 + 1, nullptr, 10);
+            const auto sp2 = line.find(' ', sp1 + 1);
+            if (sp2 != std::string::npos)
+                t->response.reason = trim(line.substr(sp2 + 1));
+        }
+        return n;
+    }
+    const auto colon = line.find(':');
+    if (colon != std::string::npos)
+        t->response.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+    return n;
+}
+
+size_t onBody(char *data, size_t size, size_t nmemb, void *userp)
+{
+    auto *t = static_cast<Transfer *>(userp);
+    const size_t n = size * nmemb;
+    if (!t->handlers) {
+        t->response.body.append(data, n);
+        return n;
+    }
+    try {
+        if (!t->deliverHeaders())
+            return 0;
+        t->pending.append(data, n);
+        size_t pos = 0;
+        while (t->pending.size() - pos >= CHUNK_SIZE) {
+            t->handlers->onChunk(t->pending.data() + pos, CHUNK_SIZE);
+            pos += CHUNK_SIZE;
+        }
+        t->pending.erase(0, pos);
+    } catch (...) {
+        t->error = std::current_exception();
+        return 0;
+    }
+    return n;
+}
+
+HttpResponse perform(const ProxySettings &proxy, const std::string &url,
+                     const RequestOptions &options, const StreamHandlers *handlers)
+{
+    CURL *curl = threadCurl();
+    Transfer t;
+    t.handlers = handlers;
+    t.response.url = url;
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, CONNECT_TIMEOUT_S);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, STALL_LIMIT_BYTES_PER_S);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, STALL_TIME_S);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent().c_str());
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    if (options.acceptCompression)
+        curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+
+    std::string proxyUrl;
+    if (proxy.USEPROXY && proxy.PROXYADDR) {
+        proxyUrl = proxyForUrl(*proxy.PROXYADDR, url);
+        curl_easy_setopt(curl, CURLOPT_PROXY, proxyUrl.c_str());
+        // The tool's proxy serves every request, whatever no_proxy says.
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+    }
+    // Without a proxy of our own, libcurl's handling of http_proxy,
+    // https_proxy, all_proxy and no_proxy stays in force.
+
+    curl_slist *list = nullptr;
+    for (const auto &[name, value] : options.headers)
+        list = curl_slist_append(list, (name + ": " + value).c_str());
+    if (list)
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+    const CURLcode rc = curl_easy_perform(curl);
+    if (list)
+        curl_slist_free_all(list);
+
+    if (t.error)
+        std::rethrow_exception(t.error);
+    if (rc == CURLE_WRITE_ERROR && t.dropped)
+        return t.response;
+    if (rc != CURLE_OK) {
+        std::string cause = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+        if (rc == CURLE_OPERATION_TIMEDOUT)
+            cause = "no data received for " + std::to_string(STALL_TIME_S) + " s (" + cause + ")";
+        throw HttpError(cause + ": " + url);
+    }
+    if (handlers && t.deliverHeaders() && !t.pending.empty())
+        handlers->onChunk(t.pending.data(), t.pending.size());
+    return t.response;
+}
+
+} // namespace
+
+HttpStatusError::HttpStatusError(long status, const std::string &reason, const std::string &url)
+    : HttpError("HTTP Error " + std::to_string(status) + (reason.empty() ? "" : ": " + reason)
+                + ": " + url),
+      m_status(status)
+{
+}
+
+std::optional<std::string> HttpResponse::header(const std::string &name) const
+{
+    const std::string want = lower(name);
+    for (const auto &[k, v] : headers)
+        if (lower(k) == want)
+            return v;
+    return std::nullopt;
+}
+
+std::string userAgent()
+{
+    return std::string("Kestrune/") + KESTRUNE_VERSION;
+}
+
+HttpResponse http_request(const ProxySettings &proxy, const std::string &url,
+                          const RequestOptions &options)
+{
+    return perform(proxy, url, options, nullptr);
+}
+
+HttpResponse http_request(const ProxySettings &proxy, const std::string &url,
+                          const RequestOptions &options, const StreamHandlers &handlers)
+{
+    return perform(proxy, url, options, &handlers);
+}
+
+} // namespace remote

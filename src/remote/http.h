@@ -1,0 +1,67 @@
+#pragma once
+#include "remote/httperror.h"
+#include "remote/proxysettings.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace remote {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpResponse {
+    std::string url;      // the URL that was asked for
+    long status = 0;
+    std::string reason;   // reason phrase of the status line
+    Headers headers;      // header fields of the final response, in order
+    std::string body;     // empty for a streamed request
+
+    // The value of a header field, matched in any letter case.
+    std::optional<std::string> header(const std::string &name) const;
+    bool isError() const { return status >= 400 && status <= 599; }
+};
+
+// Size of the pieces in which a streamed body is handed to its reader.
+constexpr std::size_t CHUNK_SIZE = 8192;
+
+struct StreamHandlers {
+    // Called once status and header fields are known. Returning false drops
+    // the response without reading its body.
+    std::function<bool(const HttpResponse &)> onResponse;
+    // Called for each piece of the body, CHUNK_SIZE bytes except the last.
+    std::function<void(const char *, std::size_t)> onChunk;
+};
+
+struct RequestOptions {
+    Headers headers;
+    // Listings may come compressed; file bodies must not, so that
+    // Content-Length is the size of the file.
+    bool acceptCompression = true;
+};
+
+// One GET through `proxy`, whole body read. Connection failures are raised
+// as HttpError; the response is returned whatever its status.
+HttpResponse http_request(const ProxySettings &proxy, const std::string &url,
+                          const RequestOptions &options = {});
+
+// One GET through `proxy` with the body streamed to `handlers`. Returns the
+// response (without body). An exception thrown by a handler aborts the
+// transfer and is raised again to the caller.
+HttpResponse http_request(const ProxySettings &proxy, const std::string &url,
+                          const RequestOptions &options, const StreamHandlers &handlers);
+
+// The proxy URL for a request of `url`'s scheme, from an address written as
+// a URL, as "host:port", or in the per-protocol form "http=h:p;https=h:p".
+std::string proxyForUrl(const std::string &proxyaddr, const std::string &url);
+
+// The address with any password replaced by "***", for printing.
+std::string maskProxyPassword(const std::string &proxyaddr);
+
+// The User-Agent sent with every request.
+std::string userAgent();
+
+} // namespace remote

@@ -1,0 +1,42 @@
+#pragma once
+// The explorer's utilities: requests through the explorer's proxy settings,
+// listings, downloads and opening of documents.
+#include "remote/constants.h"
+#include "remote/desktop.h"
+#include "remote/download.h"
+#include "remote/http.h"
+#include "remote/listing.h"
+#include "veltrane/veltraneconfig.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltraneutil {
+
+using remote::ListingEntry;
+using remote::REMOTE_URL;
+using remote::os_name;
+using remote::find_list;
+using remote::tmpfilename;
+using remote::os_open;
+using remote::url_open;
+
+inline remote::HttpResponse http_request(const std::string &url, const remote::RequestOptions &o = {})
+{
+    return remote::http_request(veltraneconfig::proxy(), url, o);
+}
+
+inline std::optional<std::vector<ListingEntry>> httpdir(const std::optional<std::string> &rfolder,
+                                                        const std::string &baseurl = REMOTE_URL)
+{
+    return remote::httpdir(veltraneconfig::proxy(), rfolder, baseurl);
+}
+
+inline bool cn_download(const std::string &url, const std::string &rfullpath, const std::string &lfolder,
+                        const remote::MessageCallback &_msg = {}, const remote::ProgressCallback &pBar = {})
+{
+    return remote::cn_download(veltraneconfig::proxy(), url, rfullpath, lfolder, _msg, pBar);
+}
+
+} // namespace veltraneutil

@@ -1,0 +1,81 @@
+#include "remote/listing.h"
+#include "remote/urlencode.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using remote::find_list;
+
+namespace {
+
+// One line per entry: "name|date|ftype|size" (size "-" when absent).
+std::string lines(const std::vector<remote::ListingEntry> &entries)
+{
+    std::ostringstream s;
+    for (const auto &e : entries)
+        s << e.name << "|" << e.date << "|" << e.ftype << "|" << e.size.value_or("-") << "\n";
+    return s.str();
+}
+
+struct Case {
+    const char *what;
+    const char *html;
+    const char *expected;
+};
+
+const Case CASES[] = {
+    {"four cells: icon, name, date, size; empty size is a folder",
+     "<table><tr><th>i</th><th>Name</th><th>Date</th><th>Size</th></tr>"
+     "<tr><td><img></td><td><a href='x/'>X</a></td><td>2023/04/30 12:34</td><td></td></tr>"
+     "<tr><td></td><td>a.zip</td><td>2023/04/30 12:35</td><td>1,5 KB</td></tr></table>",
+     "X|2023/04/30 12:34|<DIR>|-\n"
+     "a.zip|2023/04/30 12:35|<FILE>|1,5 KB\n"},
+    {"five cells: the first two are ignored",
+     "<table><tr><td>1</td><td>2</td><td>n</td><td>d</td><td>3 KB</td></tr></table>", "n|d|<FILE>|3 KB\n"},
+    {"three and six cells give nothing",
+     "<table><tr><td>1</td><td>2</td><td>3</td></tr><tr><td>1</td><td>2</td><td>3</td><td>4</td>"
+     "<td>5</td><td>6</td></tr></table>",
+     ""},
+    {"a th cell beside four td cells: the td cells make the entry",
+     "<table><tr><th>h</th><td>i</td><td>n</td><td>d</td><td>s</td></tr></table>", "n|d|<FILE>|s\n"},
+    {"a size of only no-break spaces is a folder; white space trimmed",
+     "<table><tr><td></td><td>  \n F \t</td><td> d </td><td>&nbsp;\xC2\xA0</td></tr></table>", "F|d|<DIR>|-\n"},
+    {"character references are decoded",
+     "<table><tr><td></td><td>R&amp;D &lt;1&gt; &#233;</td><td>d</td><td>1 KB</td></tr></table>",
+     "R&D <1> \xC3\xA9|d|<FILE>|1 KB\n"},
+    {"two tables: first table's entries, then the second's",
+     "<table><tr><td></td><td>a</td><td>d</td><td>1 KB</td></tr></table>"
+     "<p>x</p><table><tr><td></td><td>b</td><td>d</td><td></td></tr></table>",
+     "a|d|<FILE>|1 KB\nb|d|<DIR>|-\n"},
+    {"a nested table's row counts once for each table holding it",
+     "<table><tr><td><table><tr><td></td><td>in</td><td>d</td><td>2 KB</td></tr></table></td></tr></table>",
+     "in|d|<FILE>|2 KB\nin|d|<FILE>|2 KB\n"},
+    {"no table at all", "<html><body><p>Not found</p></body></html>", ""},
+    {"malformed markup is repaired", "<table><tr><td></td><td>a<td>d<td>1 KB<tr><td><td>b<td>d<td>", 
+     "a|d|<FILE>|1 KB\nb|d|<DIR>|-\n"},
+};
+
+} // namespace
+
+TEST(FindList, RulesOfTheListingFormat)
+{
+    for (const auto &c : CASES)
+        EXPECT_EQ(lines(find_list(c.html)), c.expected) << c.what;
+}
+
+TEST(PercentEncode, ByteByByte)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"/", "/"},
+        {"/a b/", "/a%20b/"},
+        {"/x#y?z", "/x%23y%3Fz"},
+        {"/100%", "/100%25"},
+        {"/%20", "/%2520"},
+        {"/caf\xC3\xA9", "/caf%C3%A9"},
+        {"/a//b/", "/a//b/"},
+        {"/Az09_.-~", "/Az09_.-~"},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(remote::percent_encode(in), out) << in;
+}

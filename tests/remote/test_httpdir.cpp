@@ -1,0 +1,133 @@
+#include "listingserver.h"
+#include "remote/http.h"
+#include "remote/listing.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using remote::httpdir;
+using remote::ProxySettings;
+
+namespace {
+
+std::string names(const std::vector<remote::ListingEntry> &entries)
+{
+    std::string s;
+    for (const auto &e : entries)
+        s += e.name + (e.isDir() ? "/" : "") + ";";
+    return s;
+}
+
+} // namespace
+
+TEST(HttpDir, RequestsTheEncodedPathAndParsesTheListing)
+{
+    testsupport::ListingServer server;
+    server.addFile("/a b/r\xC3\xA9sum\xC3\xA9.doc", std::string(1536, 'x'));
+    server.addFolder("/a b/sub");
+    const ProxySettings direct;
+
+    const auto entries = httpdir(direct, std::string("/a b/"), server.baseUrl());
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(names(*entries), "r\xC3\xA9sum\xC3\xA9.doc;sub/;");
+    EXPECT_EQ((*entries)[0].size, std::optional<std::string>("1,5 KB"));
+    EXPECT_EQ(server.requestedTargets(), std::vector<std::string>{"/a%20b/"});
+
+    httpdir(direct, std::string("/"), server.baseUrl());
+    EXPECT_EQ(server.requestedTargets().back(), "/");
+}
+
+TEST(HttpDir, AbsentFolderSendsNothing)
+{
+    testsupport::ListingServer server;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(httpdir(ProxySettings(), std::nullopt, server.baseUrl()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "rfolder is None !!!!\n");
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST(HttpDir, FailuresNameCauseAndUrl)
+{
+    testsupport::ListingServer server;
+    const ProxySettings direct;
+    try {
+        httpdir(direct, std::string("/missing/"), server.baseUrl());
+        FAIL() << "no failure raised";
+    } catch (const remote::HttpStatusError &e) {
+        EXPECT_EQ(e.status(), 404);
+        EXPECT_NE(std::string(e.what()).find("404"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(server.baseUrl() + "/missing/"), std::string::npos) << e.what();
+    }
+
+    // A port with no server behind it: connection refused.
+    int freePort = 0;
+    {
+        testsupport::ListingServer gone;
+        freePort = gone.port();
+    }
+    const std::string refused = "http://127.0.0.1:" + std::to_string(freePort);
+    try {
+        httpdir(direct, std::string("/"), refused);
+        FAIL() << "no failure raised";
+    } catch (const remote::HttpError &e) {
+        EXPECT_NE(std::string(e.what()).find(refused + "/"), std::string::npos) << e.what();
+    }
+}
+
+TEST(HttpDir, PageWithoutTableIsEmpty)
+{
+    testsupport::ListingServer server;
+    server.setPage("/odd/", "<html><body>Please log in</body></html>");
+    const auto entries = httpdir(ProxySettings(), std::string("/odd/"), server.baseUrl());
+    ASSERT_TRUE(entries);
+    EXPECT_TRUE(entries->empty());
+}
+
+TEST(HttpDir, DecodesTheDeclaredCharset)
+{
+    testsupport::ListingServer server;
+    const std::string row = "<table><tr><td></td><td>Gen\xE8ve</td><td>d</td><td>1 KB</td></tr></table>";
+    server.setPage("/latin/", row, "text/html; charset=ISO-8859-1");
+    server.setPage("/meta/", "<html><head><meta charset=\"iso-8859-1\"></head><body>" + row, "text/html");
+    for (const char *path : {"/latin/", "/meta/"}) {
+        const auto entries = httpdir(ProxySettings(), std::string(path), server.baseUrl());
+        ASSERT_TRUE(entries && entries->size() == 1) << path;
+        EXPECT_EQ((*entries)[0].name, "Gen\xC3\xA8ve") << path;
+    }
+}
+
+TEST(HttpDir, GoesThroughTheProxyOnlyWhenSet)
+{
+    testsupport::ListingServer server;
+    testsupport::ForwardProxy proxy;
+    server.addFile("/f.doc", "abc");
+
+    ProxySettings settings;
+    httpdir(settings, std::string("/"), server.baseUrl());
+    EXPECT_TRUE(proxy.requestedUrls().empty());
+
+    settings.setProxyConfiguration(proxy.address());
+    EXPECT_TRUE(settings.USEPROXY);
+    const auto entries = httpdir(settings, std::string("/"), server.baseUrl());
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(names(*entries), "f.doc;");
+    EXPECT_EQ(proxy.requestedUrls(), std::vector<std::string>{server.baseUrl() + "/"});
+
+    settings.setProxyConfiguration(std::string());
+    EXPECT_FALSE(settings.USEPROXY);
+    EXPECT_FALSE(settings.PROXYADDR);
+}
+
+TEST(HttpRequest, StreamsInChunksOf8192)
+{
+    testsupport::ListingServer server;
+    server.addFile("/big.bin", std::string(20000, 'z'));
+    std::vector<size_t> chunks;
+    remote::StreamHandlers h;
+    h.onResponse = [](const remote::HttpResponse &r) { return r.status == 200; };
+    h.onChunk = [&](const char *, size_t n) { chunks.push_back(n); };
+    const auto r = remote::http_request(ProxySettings(), server.baseUrl() + "/big.bin", {}, h);
+    EXPECT_EQ(r.header("content-length"), std::optional<std::string>("20000"));
+    EXPECT_EQ(chunks, (std::vector<size_t>{8192, 8192, 3616}));
+}

@@ -1,0 +1,424 @@
+#include "listingserver.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+struct ListingServer::Node {
+    bool folder = true;
+    std::string date;
+    std::string content;
+    std::optional<std::string> lastModified;
+    std::optional<std::uint64_t> generatedSize;
+    std::string diskPath;
+    std::uint64_t diskSize = 0;
+    std::vector<std::pair<std::string, std::unique_ptr<Node>>> children;  // listing order
+
+    Node *child(const std::string &name)
+    {
+        for (auto &[n, c] : children)
+            if (n == name)
+                return c.get();
+        return nullptr;
+    }
+    std::uint64_t size() const
+    {
+        if (generatedSize)
+            return *generatedSize;
+        if (!diskPath.empty())
+            return diskSize;
+        return content.size();
+    }
+};
+
+namespace {
+
+// Splits a decoded path into its names; empty segments ("//") are skipped
+// as a real server does.
+std::vector<std::string> segments(const std::string &path)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start)
+            out.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string normalise(const std::string &path)
+{
+    std::string out;
+    for (const auto &s : segments(path))
+        out += "/" + s;
+    return out.empty() ? "/" : out;
+}
+
+std::string escapeHtml(const std::string &s)
+{
+    std::string o;
+    for (char c : s) {
+        switch (c) {
+        case '&': o += "&amp;"; break;
+        case '<': o += "&lt;"; break;
+        case '>': o += "&gt;"; break;
+        case '"': o += "&quot;"; break;
+        default: o += c;
+        }
+    }
+    return o;
+}
+
+std::string encodeName(const std::string &name)
+{
+    static const char HEX[] = "0123456789ABCDEF";
+    std::string o;
+    for (unsigned char c : name) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            o += char(c);
+        } else {
+            o += '%';
+            o += HEX[c >> 4];
+            o += HEX[c & 15];
+        }
+    }
+    return o;
+}
+
+void waitUntilRunning(const httplib::Server &s)
+{
+    for (int i = 0; i < 500 && !s.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+char generatedByte(std::uint64_t offset)
+{
+    return static_cast<char>('a' + offset % 26);
+}
+
+} // namespace
+
+std::string sizeText(std::uint64_t bytes)
+{
+    const std::uint64_t m = bytes / 1024;
+    const std::uint64_t f = bytes * 10 / 1024 - 10 * m;
+    return f == 0 ? std::to_string(m) + " KB" : std::to_string(m) + "," + std::to_string(f) + " KB";
+}
+
+ListingServer::ListingServer() : m_server(std::make_unique<httplib::Server>()), m_root(std::make_unique<Node>())
+{
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(48); };
+    m_server->set_keep_alive_max_count(100000);
+    m_server->set_keep_alive_timeout(1);
+    m_server->Get(".*", [this](const httplib::Request &req, httplib::Response &res) { handle(&req, &res); });
+    m_port = m_server->bind_to_any_port("127.0.0.1");
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    waitUntilRunning(*m_server);
+}
+
+ListingServer::~ListingServer()
+{
+    m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+std::string ListingServer::baseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port);
+}
+
+ListingServer::Node *ListingServer::nodeFor(const std::string &path, bool create)
+{
+    Node *n = m_root.get();
+    for (const auto &s : segments(path)) {
+        Node *c = n->child(s);
+        if (!c) {
+            if (!create)
+                return nullptr;
+            auto fresh = std::make_unique<Node>();
+            fresh->date = "2023/04/30 12:34";
+            c = fresh.get();
+            n->children.emplace_back(s, std::move(fresh));
+        }
+        n = c;
+    }
+    return n;
+}
+
+void ListingServer::addFolder(const std::string &path, const std::string &date)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    Node *n = nodeFor(path, true);
+    n->folder = true;
+    n->date = date;
+}
+
+void ListingServer::addFile(const std::string &path, const std::string &content, const std::string &date,
+                            const std::optional<std::string> &lastModified)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    Node *n = nodeFor(path, true);
+    n->folder = false;
+    n->content = content;
+    n->date = date;
+    n->lastModified = lastModified;
+}
+
+void ListingServer::addGeneratedFile(const std::string &path, std::uint64_t size, const std::string &date)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    Node *n = nodeFor(path, true);
+    n->folder = false;
+    n->generatedSize = size;
+    n->date = date;
+    n->lastModified = "Sun, 30 Apr 2023 12:34:56 GMT";
+}
+
+void ListingServer::addDirectoryTree(const std::string &root)
+{
+    std::vector<fs::path> entries;
+    for (const auto &e : fs::recursive_directory_iterator(root))
+        entries.push_back(e.path());
+    std::sort(entries.begin(), entries.end());
+    std::lock_guard<std::mutex> g(m_mutex);
+    for (const auto &p : entries) {
+        const std::string rel = "/" + fs::relative(p, root).generic_string();
+        Node *n = nodeFor(rel, true);
+        n->folder = fs::is_directory(p);
+        if (!n->folder) {
+            n->diskPath = p.string();
+            n->diskSize = fs::file_size(p);
+            n->lastModified = "Sun, 30 Apr 2023 12:34:56 GMT";
+        }
+    }
+}
+
+void ListingServer::setPage(const std::string &path, const std::string &body, const std::string &contentType)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_pages[normalise(path)] = {body, contentType};
+}
+
+void ListingServer::setStatus(const std::string &path, int status)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_statuses[normalise(path)] = status;
+}
+
+void ListingServer::setTruncated(const std::string &path, std::uint64_t bytes)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_truncated[normalise(path)] = bytes;
+}
+
+void ListingServer::setListingSizeOverride(const std::string &path, const std::string &text)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_sizeOverrides[normalise(path)] = text;
+}
+
+int ListingServer::connectionCount() const
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return int(m_clientPorts.size());
+}
+
+std::vector<std::string> ListingServer::requestedTargets() const
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_targets;
+}
+
+std::vector<std::string> ListingServer::requestedPaths() const
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_paths;
+}
+
+void ListingServer::resetCounters()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_requests = 0;
+    m_fileRequests = 0;
+    m_listingRequests = 0;
+    m_clientPorts.clear();
+    m_targets.clear();
+    m_paths.clear();
+}
+
+std::string ListingServer::listingPage(const std::string &path, const Node &folder) const
+{
+    std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Index of "
+                       + escapeHtml(path) + "</title></head><body>\n<h1>Index of " + escapeHtml(path)
+                       + "</h1>\n<table>\n<tr><th></th><th>Name</th><th>Last modified</th><th>Size</th></tr>\n";
+    const std::string base = path == "/" ? "" : path;
+    for (const auto &[name, child] : folder.children) {
+        std::string size;
+        if (!child->folder) {
+            const auto o = m_sizeOverrides.find(base + "/" + name);
+            size = o != m_sizeOverrides.end() ? o->second : sizeText(child->size());
+        }
+        const std::string href = encodeName(name) + (child->folder ? "/" : "");
+        html += "<tr><td><img src=\"/icons/" + std::string(child->folder ? "folder" : "file")
+                + ".gif\" alt=\"\"></td><td><a href=\"" + href + "\">" + escapeHtml(name) + "</a></td><td>"
+                + child->date + "</td><td>" + size + "</td></tr>\n";
+    }
+    html += "</table>\n</body></html>\n";
+    return html;
+}
+
+void ListingServer::handle(const void *reqp, void *resp)
+{
+    const auto &req = *static_cast<const httplib::Request *>(reqp);
+    auto &res = *static_cast<httplib::Response *>(resp);
+    const std::string path = normalise(req.path);
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        ++m_requests;
+        m_clientPorts.insert(req.remote_port);
+        m_targets.push_back(req.target);
+        m_paths.push_back(req.path);
+    }
+    if (const int ms = m_latencyMs; ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+
+    std::unique_lock<std::mutex> g(m_mutex);
+    if (const auto s = m_statuses.find(path); s != m_statuses.end()) {
+        res.status = s->second;
+        res.set_content("<html><body>Error " + std::to_string(s->second) + "</body></html>", "text/html");
+        return;
+    }
+    if (const auto p = m_pages.find(path); p != m_pages.end()) {
+        ++m_listingRequests;
+        res.set_content(p->second.first, p->second.second.c_str());
+        return;
+    }
+    const Node *n = nodeFor(path, false);
+    if (!n) {
+        res.status = 404;
+        res.set_content("<html><body>Not Found</body></html>", "text/html");
+        return;
+    }
+    if (n->folder) {
+        ++m_listingRequests;
+        res.set_content(listingPage(path, *n), "text/html; charset=utf-8");
+        return;
+    }
+    ++m_fileRequests;
+    if (n->lastModified)
+        res.set_header("Last-Modified", *n->lastModified);
+    const std::uint64_t size = n->size();
+    std::optional<std::uint64_t> cut;
+    if (const auto t = m_truncated.find(path); t != m_truncated.end())
+        cut = t->second;
+    // Copies of what the provider needs, so it does not hold the lock.
+    const std::string content = n->content;
+    const std::string diskPath = n->diskPath;
+    const bool generated = n->generatedSize.has_value();
+    g.unlock();
+
+    auto provide = [content, diskPath, generated, size, cut](size_t offset, size_t length,
+                                                             httplib::DataSink &sink) -> bool {
+        if (cut && offset >= *cut)
+            return false;  // drop the connection mid-body
+        size_t n = std::min<size_t>(length, 65536);
+        if (cut)
+            n = std::min<size_t>(n, *cut - offset);
+        std::string buf;
+        if (generated) {
+            buf.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                buf[i] = generatedByte(offset + i);
+        } else if (!diskPath.empty()) {
+            std::ifstream in(diskPath, std::ios::binary);
+            in.seekg(std::streamoff(offset));
+            buf.resize(n);
+            in.read(buf.data(), std::streamsize(n));
+            buf.resize(size_t(in.gcount()));
+        } else {
+            buf = content.substr(offset, n);
+        }
+        sink.write(buf.data(), buf.size());
+        return true;
+    };
+    if (m_omitLength) {
+        res.set_chunked_content_provider("application/octet-stream",
+                                         [provide, size](size_t offset, httplib::DataSink &sink) {
+                                             if (offset >= size) {
+                                                 sink.done();
+                                                 return true;
+                                             }
+                                             return provide(offset, size - offset, sink);
+                                         });
+    } else {
+        res.set_content_provider(size, "application/octet-stream", provide);
+    }
+}
+
+ForwardProxy::ForwardProxy() : m_server(std::make_unique<httplib::Server>())
+{
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(16); };
+    m_server->Get(".*", [this](const httplib::Request &req, httplib::Response &res) {
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_urls.push_back(req.target);
+        }
+        // Absolute form: http://host:port/path
+        const std::string &t = req.target;
+        const auto hostStart = t.find("://");
+        if (hostStart == std::string::npos) {
+            res.status = 400;
+            return;
+        }
+        const auto pathStart = t.find('/', hostStart + 3);
+        const std::string origin = t.substr(0, pathStart);
+        const std::string path = pathStart == std::string::npos ? "/" : t.substr(pathStart);
+        httplib::Client cli(origin);
+        auto r = cli.Get(path.c_str());
+        if (!r) {
+            res.status = 502;
+            return;
+        }
+        res.status = r->status;
+        for (const auto &[k, v] : r->headers)
+            if (k == "Last-Modified")
+                res.set_header(k, v);
+        res.set_content(r->body, r->get_header_value("Content-Type").c_str());
+    });
+    m_port = m_server->bind_to_any_port("127.0.0.1");
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    waitUntilRunning(*m_server);
+}
+
+ForwardProxy::~ForwardProxy()
+{
+    m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+std::string ForwardProxy::address() const
+{
+    return "127.0.0.1:" + std::to_string(m_port);
+}
+
+std::vector<std::string> ForwardProxy::requestedUrls() const
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_urls;
+}
+
+} // namespace testsupport
