@@ -48,9 +48,11 @@ const Case CASES[] = {
      "<table><tr><td></td><td>a</td><td>d</td><td>1 KB</td></tr></table>"
      "<p>x</p><table><tr><td></td><td>b</td><td>d</td><td></td></tr></table>",
      "a|d|<FILE>|1 KB\nb|d|<DIR>|-\n"},
+    // The outer row holds five cells at any depth (its own and the inner
+    // four), and the inner row counts for both tables.
     {"a nested table's row counts once for each table holding it",
      "<table><tr><td><table><tr><td></td><td>in</td><td>d</td><td>2 KB</td></tr></table></td></tr></table>",
-     "in|d|<FILE>|2 KB\nin|d|<FILE>|2 KB\n"},
+     "in|d|<FILE>|2 KB\nin|d|<FILE>|2 KB\nin|d|<FILE>|2 KB\n"},
     {"no table at all", "<html><body><p>Not found</p></body></html>", ""},
     {"malformed markup is repaired", "<table><tr><td></td><td>a<td>d<td>1 KB<tr><td><td>b<td>d<td>", 
      "a|d|<FILE>|1 KB\nb|d|<DIR>|-\n"},

@@ -371,6 +371,7 @@ void ListingServer::handle(const void *reqp, void *resp)
 ForwardProxy::ForwardProxy() : m_server(std::make_unique<httplib::Server>())
 {
     m_server->new_task_queue = [] { return new httplib::ThreadPool(16); };
+    m_server->set_keep_alive_timeout(1);
     m_server->Get(".*", [this](const httplib::Request &req, httplib::Response &res) {
         {
             std::lock_guard<std::mutex> g(m_mutex);
