@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/socket.h>
+
 namespace fs = std::filesystem;
 
 namespace testsupport {
@@ -97,6 +99,23 @@ std::string encodeName(const std::string &name)
     return o;
 }
 
+// Binds to a free loopback port. The library listens with a backlog of 5,
+// so a burst of ten connects would lose SYNs and stall for a second; the
+// backlog is raised on the same socket.
+int bindLoopback(httplib::Server &s)
+{
+    auto fd = std::make_shared<int>(-1);
+    s.set_socket_options([fd](socket_t sock) {
+        *fd = int(sock);
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
+    const int port = s.bind_to_any_port("127.0.0.1");
+    if (*fd >= 0)
+        ::listen(*fd, 256);
+    return port;
+}
+
 void waitUntilRunning(const httplib::Server &s)
 {
     for (int i = 0; i < 500 && !s.is_running(); ++i)
@@ -121,9 +140,16 @@ ListingServer::ListingServer() : m_server(std::make_unique<httplib::Server>()), 
 {
     m_server->new_task_queue = [] { return new httplib::ThreadPool(48); };
     m_server->set_keep_alive_max_count(100000);
+    // Headers and body go out in separate writes; without this, delayed
+    // ACKs add about 40 ms to every response.
+    m_server->set_tcp_nodelay(true);
+    // An idle keep-alive connection is polled; without a pause between
+    // polls every idle connection spins a core.
+    m_server->set_idle_interval(0, 1000);
     m_server->set_keep_alive_timeout(1);
+    m_server->set_idle_interval(0, 1000);
     m_server->Get(".*", [this](const httplib::Request &req, httplib::Response &res) { handle(&req, &res); });
-    m_port = m_server->bind_to_any_port("127.0.0.1");
+    m_port = bindLoopback(*m_server);
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     waitUntilRunning(*m_server);
 }
@@ -372,6 +398,7 @@ ForwardProxy::ForwardProxy() : m_server(std::make_unique<httplib::Server>())
 {
     m_server->new_task_queue = [] { return new httplib::ThreadPool(16); };
     m_server->set_keep_alive_timeout(1);
+    m_server->set_idle_interval(0, 1000);
     m_server->Get(".*", [this](const httplib::Request &req, httplib::Response &res) {
         {
             std::lock_guard<std::mutex> g(m_mutex);
@@ -399,7 +426,7 @@ ForwardProxy::ForwardProxy() : m_server(std::make_unique<httplib::Server>())
                 res.set_header(k, v);
         res.set_content(r->body, r->get_header_value("Content-Type").c_str());
     });
-    m_port = m_server->bind_to_any_port("127.0.0.1");
+    m_port = bindLoopback(*m_server);
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     waitUntilRunning(*m_server);
 }
