@@ -20,6 +20,7 @@ using remote::REMOTE_URL;
 using remote::os_name;
 using remote::find_list;
 using remote::tmpfilename;
+using remote::localpath;
 using remote::updatefiletime;
 using remote::updatefoldertime;
 using remote::updatemtime;
@@ -39,9 +40,9 @@ inline std::optional<std::vector<ListingEntry>> httpdir(const std::optional<std:
 
 inline bool download(const std::string &url, const std::string &rfullpath, const std::string &lfolder,
                      const remote::MessageCallback &_msg = {}, bool localfp = false,
-                     bool preserve_mtime = false)
+                     bool preserve_mtime = false, const std::atomic<bool> *cancel = nullptr)
 {
-    return remote::download(mconfig::proxy(), url, rfullpath, lfolder, _msg, localfp, preserve_mtime);
+    return remote::download(mconfig::proxy(), url, rfullpath, lfolder, _msg, localfp, preserve_mtime, cancel);
 }
 
 } // namespace mutil

@@ -1,0 +1,321 @@
+#include "remote/download.h"
+#include "remote/filetime.h"
+#include "remote/http.h"
+#include "remote/urlencode.h"
+
+#include <cctype>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace remote {
+
+namespace {
+
+unsigned long long processId()
+{
+#ifdef _WIN32
+    return GetCurrentProcessId();
+#else
+    return static_cast<unsigned long long>(getpid());
+#endif
+}
+
+unsigned long long threadId()
+{
+#if defined(_WIN32)
+    return GetCurrentThreadId();
+#elif defined(__APPLE__)
+    uint64_t id = 0;
+    pthread_threadid_np(nullptr, &id);
+    return id;
+#else
+    return static_cast<unsigned long long>(syscall(SYS_gettid));
+#endif
+}
+
+std::string fileNameOf(const std::string &rfullpath)
+{
+    const auto slash = rfullpath.rfind('/');
+    return slash == std::string::npos ? rfullpath : rfullpath.substr(slash + 1);
+}
+
+std::optional<std::uint64_t> wholeNumber(const std::string &text)
+{
+    if (text.empty() || text.size() > 19)
+        return std::nullopt;
+    std::uint64_t n = 0;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return std::nullopt;
+        n = n * 10 + std::uint64_t(c - '0');
+    }
+    return n;
+}
+
+void say(const MessageCallback &cb, const std::string &text)
+{
+    if (cb)
+        cb(text);
+}
+
+// The temporary file that receives a body beside its target. Until commit()
+// has renamed it, destroying it removes it, so that a broken transfer never
+// leaves a partial file behind, under the final name or any other.
+class TempFile {
+public:
+    TempFile(const fs::path &target, const std::atomic<bool> *cancel)
+        : m_path(target.parent_path() / fs::u8path(tmpfilename(target.filename().u8string()))),
+          m_cancel(cancel)
+    {
+        m_out.open(m_path, std::ios::binary | std::ios::trunc);
+        if (!m_out)
+            throw fs::filesystem_error("Can not create the temporary file", m_path,
+                                       std::make_error_code(std::errc::io_error));
+    }
+    ~TempFile()
+    {
+        if (m_committed)
+            return;
+        m_out.close();
+        std::error_code ec;
+        fs::remove(m_path, ec);
+    }
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+
+    const fs::path &path() const { return m_path; }
+    std::uint64_t received() const { return m_received; }
+
+    void write(const char *data, std::size_t n)
+    {
+        if (m_cancel && m_cancel->load())
+            throw TransferCancelled("Transfer cancelled: " + m_path.filename().u8string());
+        m_out.write(data, std::streamsize(n));
+        if (!m_out)
+            throw fs::filesystem_error("Can not write the temporary file", m_path,
+                                       std::make_error_code(std::errc::io_error));
+        m_received += n;
+    }
+    void close(std::optional<std::uint64_t> expected, const std::string &url)
+    {
+        m_out.close();
+        if (!m_out)
+            throw fs::filesystem_error("Can not write the temporary file", m_path,
+                                       std::make_error_code(std::errc::io_error));
+        if (expected && *expected != m_received)
+            throw HttpError("Transfer ended after " + std::to_string(m_received) + " of "
+                            + std::to_string(*expected) + " bytes: " + url);
+    }
+    // Puts the complete file under its final name, replacing what is there.
+    void commit(const fs::path &target)
+    {
+#ifdef _WIN32
+        if (fs::exists(target))
+            fs::remove(target);
+#endif
+        fs::rename(m_path, target);
+        m_committed = true;
+    }
+
+private:
+    fs::path m_path;
+    const std::atomic<bool> *m_cancel;
+    std::ofstream m_out;
+    std::uint64_t m_received = 0;
+    bool m_committed = false;
+};
+
+RequestOptions fileRequest()
+{
+    RequestOptions o;
+    o.acceptCompression = false;  // so that Content-Length is the file's size
+    return o;
+}
+
+bool unwritableName(const std::string &name)
+{
+    return name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos
+        || name.find('\\') != std::string::npos;
+}
+
+} // namespace
+
+std::string tmpfilename(const std::string &filename)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &now);
+#else
+    localtime_r(&now, &tm);
+#endif
+    char stamp[16];
+    std::strftime(stamp, sizeof stamp, "%m%d%H%M%S", &tm);
+    return filename + "__ZRK" + std::to_string(processId()) + "_" + std::to_string(threadId()) + "_"
+        + stamp;
+}
+
+bool cn_download(const ProxySettings &proxy, const std::string &url, const std::string &rfullpath,
+                 const std::string &lfolder, const MessageCallback &_msg, const ProgressCallback &pBar)
+{
+    const std::string name = fileNameOf(rfullpath);
+    if (unwritableName(name))
+        return false;
+    const fs::path target = localpath(lfolder + name);
+    if (!fs::exists(target.parent_path()))
+        fs::create_directory(target.parent_path());
+    if (fs::exists(target) && fs::file_size(target) > 0) {
+        say(_msg, name + " already is downloaded");
+        return true;
+    }
+
+    const std::string fileurl = url + percent_encode(rfullpath);
+    std::optional<std::string> failure;
+    std::unique_ptr<TempFile> tmp;
+    std::uint64_t length = 0;
+    StreamHandlers handlers;
+    handlers.onResponse = [&](const HttpResponse &r) {
+        if (r.isError()) {
+            failure = HttpStatusError(r.status, r.reason, fileurl).what();
+            return false;
+        }
+        const auto header = r.header("Content-Length");
+        const auto value = header ? wholeNumber(*header) : std::nullopt;
+        if (!value) {
+            failure = header ? "Content-Length is not a whole number (" + *header + "): " + fileurl
+                             : "the response has no Content-Length header: " + fileurl;
+            return false;
+        }
+        length = *value;
+        say(_msg, "Downloading: " + name + " ");
+        tmp = std::make_unique<TempFile>(target, nullptr);
+        return true;
+    };
+    handlers.onChunk = [&](const char *data, std::size_t n) {
+        tmp->write(data, n);
+        if (pBar)
+            pBar(int(tmp->received() * 100 / length));
+    };
+    try {
+        http_request(proxy, fileurl, fileRequest(), handlers);
+    } catch (const HttpError &e) {
+        if (tmp)
+            throw;  // the body broke off; the temporary file goes with `tmp`
+        failure = e.what();
+    }
+    if (failure) {
+        const std::string text = "Can not download: " + name + "\n  : " + *failure;
+        say(_msg, text);
+        std::cout << text << std::endl;
+        return false;
+    }
+    tmp->close(length, fileurl);
+    tmp->commit(target);
+    return true;
+}
+
+bool download(const ProxySettings &proxy, const std::string &url, const std::string &rfullpath,
+              const std::string &lfolder, const MessageCallback &_msg, bool localfp,
+              bool preserve_mtime, const std::atomic<bool> *cancel)
+{
+    const std::string name = fileNameOf(rfullpath);
+    fs::path target;
+    if (localfp) {
+        target = localpath(lfolder);
+    } else {
+        target = localpath(lfolder + name);
+        if (!fs::exists(target.parent_path()))
+            fs::create_directory(target.parent_path());
+    }
+
+    const std::string fileurl = url + percent_encode(rfullpath);
+    std::optional<std::string> failure;
+    std::unique_ptr<TempFile> tmp;
+    std::optional<std::uint64_t> length;
+    std::string lastModified;
+    StreamHandlers handlers;
+    handlers.onResponse = [&](const HttpResponse &r) {
+        if (r.isError()) {
+            failure = HttpStatusError(r.status, r.reason, fileurl).what();
+            return false;
+        }
+        lastModified = r.header("Last-Modified").value_or("");
+        const auto remoteSize = r.header("Content-Length");
+        if (remoteSize)
+            length = wholeNumber(*remoteSize);
+        if (fs::exists(target)) {
+            const std::uint64_t localSize = fs::file_size(target);
+            if (!remoteSize) {
+                say(_msg, "Skipping " + name);
+                say(_msg, "  Content-Length is not avilable: " + name);
+                return false;
+            }
+            if (!length)
+                throw std::runtime_error("Content-Length is not a whole number (" + *remoteSize
+                                         + "): " + fileurl);
+            if (localSize == *length) {
+                say(_msg, "Skipping " + name);
+                return false;
+            }
+            say(_msg, "Overriding " + name + " : size mismatch l(" + std::to_string(localSize)
+                          + ") != r(" + *remoteSize + ")");
+        } else {
+            say(_msg, "Downloading: " + name);
+        }
+        tmp = std::make_unique<TempFile>(target, cancel);
+        return true;
+    };
+    handlers.onChunk = [&](const char *data, std::size_t n) { tmp->write(data, n); };
+    try {
+        http_request(proxy, fileurl, fileRequest(), handlers);
+    } catch (const HttpError &e) {
+        if (tmp)
+            throw;  // the body broke off; the temporary file goes with `tmp`
+        failure = e.what();
+    }
+    if (failure) {
+        const std::string text = "Can not download: " + url + "\n - cause: " + *failure;
+        if (_msg)
+            _msg(text);
+        else
+            std::cout << text << std::endl;
+        return false;
+    }
+    if (!tmp)
+        return true;  // kept by the size test
+
+    tmp->close(length, fileurl);
+    // The time goes on the complete body before it takes the final name, so
+    // a file under that name never shows the time of its writing. A time
+    // text that can not be read still leaves the complete file in place.
+    std::exception_ptr timeError;
+    if (preserve_mtime && !lastModified.empty()) {
+        try {
+            updatefiletime(tmp->path().u8string(), lastModified);
+        } catch (...) {
+            timeError = std::current_exception();
+        }
+    }
+    tmp->commit(target);
+    if (timeError)
+        std::rethrow_exception(timeError);
+    return true;
+}
+
+} // namespace remote

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace remote {
@@ -6,13 +8,33 @@ namespace remote {
 // A calendar date and time of day without zone, standing for UTC.
 struct DateTime {
     int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+
+    bool operator==(const DateTime &o) const
+    {
+        return year == o.year && month == o.month && day == o.day && hour == o.hour
+            && minute == o.minute && second == o.second;
+    }
 };
 
-// Sets access and modification times of `path` to `t` read as UTC.
+// Seconds since the epoch of `t` read as UTC.
+std::int64_t toEpochSeconds(const DateTime &t);
+
+// "Sun, 30 Apr 2023 12:34:56 GMT": names in any letter case, zone GMT or UTC.
+// Throws std::invalid_argument naming the text when it does not match.
+DateTime parseHttpDate(const std::string &text);
+// "2023/04/30 12:34" (seconds 0). Throws std::invalid_argument likewise.
+DateTime parseFolderDate(const std::string &text);
+
+// The form in which a download uses a local path: absolute, normalised and,
+// on Windows, with the extended-length prefix "\\?\".
+std::filesystem::path localpath(const std::string &path);
+
+// Sets access and modification times of `path` to `t` read as UTC, whatever
+// the local zone and its daylight-saving state.
 void updatemtime(const std::string &path, const DateTime &t);
-// "Sun, 30 Apr 2023 12:34:56 GMT" (any letter case, GMT or UTC).
+// Reads a server file time (see parseHttpDate) and sets it on `localfile`.
 void updatefiletime(const std::string &localfile, const std::string &lastModified);
-// "2023/04/30 12:34".
+// Reads a folder date (see parseFolderDate) and sets it on `localfolder`.
 void updatefoldertime(const std::string &localfolder, const std::string &date);
 
 } // namespace remote
