@@ -13,7 +13,6 @@ namespace {
 
 constexpr long CONNECT_TIMEOUT_S = 30;
 constexpr long STALL_LIMIT_BYTES_PER_S = 1;
-constexpr long STALL_TIME_S = 60;
 constexpr long MAX_REDIRECTS = 5;
 
 std::string lower(std::string s)
@@ -65,6 +64,8 @@ CURL *threadCurl()
 struct Transfer {
     HttpResponse response;
     const StreamHandlers *handlers = nullptr;
+    std::size_t maxBody = 0;
+    bool tooLarge = false;
     bool headersDelivered = false;
     bool dropped = false;
     std::string pending;  // body bytes not yet handed out as a full chunk
@@ -118,6 +119,10 @@ size_t onBody(char *data, size_t size, size_t nmemb, void *userp)
     auto *t = static_cast<Transfer *>(userp);
     const size_t n = size * nmemb;
     if (!t->handlers) {
+        if (t->maxBody && t->response.body.size() + n > t->maxBody) {
+            t->tooLarge = true;
+            return 0;
+        }
         t->response.body.append(data, n);
         return n;
     }
@@ -144,6 +149,7 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
     CURL *curl = threadCurl();
     Transfer t;
     t.handlers = handlers;
+    t.maxBody = options.maxBodyBytes;
     t.response.url = url;
 
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -153,7 +159,7 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, CONNECT_TIMEOUT_S);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, STALL_LIMIT_BYTES_PER_S);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, STALL_TIME_S);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent().c_str());
@@ -163,6 +169,8 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
     if (options.acceptCompression)
         curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    if (options.timeoutSeconds > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.timeoutSeconds);
 
     std::string proxyUrl;
     if (proxy.USEPROXY && proxy.PROXYADDR) {
@@ -190,10 +198,14 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
         std::rethrow_exception(t.error);
     if (rc == CURLE_WRITE_ERROR && t.dropped)
         return t.response;
+    if (rc == CURLE_WRITE_ERROR && t.tooLarge)
+        throw HttpError("response larger than " + std::to_string(t.maxBody / (1024 * 1024)) + " MiB: " + url);
     if (rc != CURLE_OK) {
         std::string cause = errbuf[0] ? errbuf : curl_easy_strerror(rc);
-        if (rc == CURLE_OPERATION_TIMEDOUT)
-            cause = "no data received for " + std::to_string(STALL_TIME_S) + " s (" + cause + ")";
+        if (rc == CURLE_OPERATION_TIMEDOUT && options.timeoutSeconds > 0)
+            cause = "no complete answer within " + std::to_string(options.timeoutSeconds) + " s (" + cause + ")";
+        else if (rc == CURLE_OPERATION_TIMEDOUT)
+            cause = "no data received for " + std::to_string(options.stallSeconds) + " s (" + cause + ")";
         throw HttpError(cause + ": " + url);
     }
     if (handlers && t.deliverHeaders() && !t.pending.empty())

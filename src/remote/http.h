@@ -41,6 +41,12 @@ struct RequestOptions {
     // Listings may come compressed; file bodies must not, so that
     // Content-Length is the size of the file.
     bool acceptCompression = true;
+    // Limit for the whole transfer; 0 leaves only the stall limit.
+    long timeoutSeconds = 0;
+    // A body larger than this fails the request (0: no limit).
+    std::size_t maxBodyBytes = 0;
+    // The request fails when less than 1 byte/s arrives for this long.
+    long stallSeconds = 60;
 };
 
 // One GET through `proxy`, whole body read. Connection failures are raised

@@ -13,6 +13,9 @@ namespace remote {
 
 namespace {
 
+// A listing of 20,000 entries is about 3 MB; anything near this is no listing.
+constexpr std::size_t MAX_LISTING_BYTES = 64 * 1024 * 1024;
+
 QByteArray charsetOf(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral("charset\\s*=\\s*[\"']?([A-Za-z0-9._:-]+)"),
@@ -52,7 +55,9 @@ std::optional<std::vector<ListingEntry>> httpdir(const ProxySettings &proxy,
         return std::nullopt;
     }
     const std::string url = baseurl + percent_encode(*rfolder);
-    const HttpResponse r = http_request(proxy, url);
+    RequestOptions options;
+    options.maxBodyBytes = MAX_LISTING_BYTES;
+    const HttpResponse r = http_request(proxy, url, options);
     if (r.isError())
         throw HttpStatusError(r.status, r.reason, url);
     return find_list(decode_body(r.body, r.header("Content-Type").value_or("")));

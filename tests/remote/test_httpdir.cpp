@@ -131,3 +131,34 @@ TEST(HttpRequest, StreamsInChunksOf8192)
     EXPECT_EQ(r.header("content-length"), std::optional<std::string>("20000"));
     EXPECT_EQ(chunks, (std::vector<size_t>{8192, 8192, 3616}));
 }
+
+TEST(HttpRequest, BadServersGiveClearFailures)
+{
+    testsupport::ListingServer server;
+    server.addFolder("/slow");
+    server.setLatencyMs(3000);
+    remote::RequestOptions impatient;
+    impatient.stallSeconds = 1;
+    try {
+        remote::http_request(ProxySettings(), server.baseUrl() + "/slow/", impatient);
+        FAIL() << "a server that does not answer must fail the request";
+    } catch (const remote::HttpError &e) {
+        EXPECT_NE(std::string(e.what()).find("no data received"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(server.baseUrl() + "/slow/"), std::string::npos) << e.what();
+    }
+    server.setLatencyMs(0);
+
+    // TLS against a server that speaks plain HTTP: the handshake fails.
+    const std::string tls = "https://127.0.0.1:" + std::to_string(server.port());
+    EXPECT_THROW(httpdir(ProxySettings(), std::string("/"), tls), remote::HttpError);
+
+    remote::RequestOptions small;
+    small.maxBodyBytes = 1000;
+    server.addFile("/big.bin", std::string(5000, 'b'));
+    try {
+        remote::http_request(ProxySettings(), server.baseUrl() + "/big.bin", small);
+        FAIL() << "an oversized body must fail the request";
+    } catch (const remote::HttpError &e) {
+        EXPECT_NE(std::string(e.what()).find("larger than"), std::string::npos) << e.what();
+    }
+}
