@@ -1,9 +1,260 @@
 #include "mirror/mirrorMain.h"
 
 #include "mirror/mconfig.h"
+#include "mirror/mirror.h"
+#include "mirror/mutil.h"
+#include "remote/urlencode.h"
+#include "widgets/perform.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPushButton>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
+#include <mutex>
+
+// One run: its own stop flag and engine, shared by the window and the
+// run's thread, and the news of its end.
+struct mainWindow::Run {
+    std::atomic<bool> shouldstop{false};
+    std::shared_ptr<Mirror> engine;  // std::atomic_load/atomic_store only
+
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool ended = false;
+
+    std::shared_ptr<Mirror> mirror() const { return std::atomic_load(&engine); }
+
+    void setEnded()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ended = true;
+        }
+        cv.notify_all();
+    }
+
+    bool hasEnded()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return ended;
+    }
+
+    void waitEnded() // no deadline: the previous run always ends once stopped
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        cv.wait(lock, [this] { return ended; });
+    }
+
+    bool waitEnded(std::chrono::steady_clock::time_point deadline)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_until(lock, deadline, [this] { return ended; });
+    }
+};
+
+// Lets a run's threads reach the window while it exists and not after:
+// a run may outlive its window when the window is closed mid-run.
+class mainWindow::WindowLink {
+public:
+    explicit WindowLink(mirrorWindow *window) : m_window(window) {}
+
+    void detach()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_window = nullptr;
+    }
+
+    void message(const std::string &text)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_window)
+            m_window->progress_msg(text);
+    }
+
+    void percent(int value)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_window)
+            m_window->progress_cb1(value);
+    }
+
+private:
+    std::mutex m_mutex;
+    mirrorWindow *m_window;
+};
+
+namespace {
+
+// How long closing the window waits for stopped runs to clean up.
+constexpr auto CLOSE_WAIT = std::chrono::milliseconds(1000);
+
+struct RunTexts {
+    std::string baseurl;
+    std::string rfp;
+    std::string lfolder;
+};
+
+} // namespace
+
+mainWindow::mainWindow(const std::string &baseurl_, const std::string &rfp_, const std::string &lfolder_,
+                       const std::optional<std::string> &position, QWidget *parent)
+    : mirrorWindow(baseurl_, rfp_, lfolder_, position, parent), m_link(std::make_shared<WindowLink>(this))
+{
+    state = mirrorMain::STATE_READY;
+}
+
+mainWindow::~mainWindow()
+{
+    stopRuns();
+    m_link->detach();
+}
+
+bool mainWindow::shouldstop() const { return m_run && m_run->shouldstop; }
+
+std::shared_ptr<Mirror> mainWindow::mirror() const { return m_run ? m_run->mirror() : nullptr; }
+
+bool mainWindow::running() const
+{
+    for (const auto &run : m_runs)
+        if (!run->hasEnded())
+            return true;
+    return false;
+}
+
+void mainWindow::bStartClicked()
+{
+    switch (state) {
+    case mirrorMain::STATE_READY:
+        bStart->setText(QStringLiteral("Stop"));
+        state = mirrorMain::STATE_ONPROGRESS;
+        msgProgress(QStringLiteral("Downloading started"));
+        start();
+        break;
+    case mirrorMain::STATE_ONPROGRESS:
+        bStart->setText(QStringLiteral("Restart"));
+        state = mirrorMain::STATE_PAUSED;
+        pause();
+        msgProgress(QStringLiteral("Downloading paused"));
+        break;
+    case mirrorMain::STATE_PAUSED:
+        bStart->setText(QStringLiteral("Stop"));
+        state = mirrorMain::STATE_ONPROGRESS;
+        msgProgress(QStringLiteral("Downloading started"));
+        resume();
+        break;
+    case mirrorMain::STATE_FINISHED:
+        msgProgress(QStringLiteral("Opening the local folder"));
+        openFolder();
+        break;
+    }
+}
+
+void mainWindow::start()
+{
+    auto run = std::make_shared<Run>();
+    // Runs are kept apart: this run's phases begin only after the previous
+    // run has ended, so two engines never write the same files at once.
+    std::shared_ptr<Run> previous = m_run;
+    m_run = run;
+    m_runs.erase(std::remove_if(m_runs.begin(), m_runs.end(), [](const auto &r) { return r->hasEnded(); }),
+                 m_runs.end());
+    m_runs.push_back(run);
+
+    const RunTexts texts{baseurl, rfp, lfolder};
+    const std::shared_ptr<WindowLink> link = m_link;
+    auto body = [run, previous, link, texts]() mutable {
+        struct EndNotice {
+            Run &run;
+            ~EndNotice() { run.setEnded(); }
+        } notice{*run};
+        if (previous) {
+            previous->waitEnded();
+            previous.reset();
+        }
+        auto engine = std::make_shared<Mirror>([link](const std::string &msg) { link->message(msg); });
+        std::atomic_store(&run->engine, engine);
+        link->percent(0);
+        if (!run->shouldstop) {
+            link->message("Discovering the folder structure.");
+            engine->read(texts.baseurl, texts.rfp, [link](int x) { link->percent(x / 10); });
+        }
+        if (!run->shouldstop) {
+            link->message("Starting downloading files.");
+            engine->copy(texts.lfolder, [link](int x) { link->percent(10 + x * 9 / 10); });
+        }
+        return true;
+    };
+    perform(this, std::move(body), {}, [this, run] { runCompleted(run); });
+}
+
+void mainWindow::resume() { start(); }
+
+void mainWindow::pause()
+{
+    if (!m_run)
+        return;
+    m_run->shouldstop = true;
+    if (const std::shared_ptr<Mirror> engine = m_run->mirror())
+        engine->pause();
+}
+
+void mainWindow::runCompleted(const std::shared_ptr<Run> &run)
+{
+    if (run != m_run)
+        return;
+    if (!run->shouldstop) {
+        bStart->setText(QStringLiteral("Open"));
+        state = mirrorMain::STATE_FINISHED;
+    } else {
+        msgProgress(QStringLiteral("Paused"));
+    }
+}
+
+void mainWindow::openFolder()
+{
+    try {
+        mutil::os_open(lfolder);
+    } catch (const std::exception &e) {
+        std::cout << "Can not open " << lfolder << ": " << e.what() << std::endl;
+    }
+}
+
+void mainWindow::tFromRightClicked()
+{
+    const std::string url = baseurl + remote::percent_encode(rfp);
+    try {
+        mutil::startfile(url);
+    } catch (const std::exception &e) {
+        std::cout << "Can not open " << url << ": " << e.what() << std::endl;
+    }
+}
+
+void mainWindow::tToRightClicked() { openFolder(); }
+
+void mainWindow::closeEvent(QCloseEvent *event)
+{
+    stopRuns();
+    event->accept();
+}
+
+void mainWindow::stopRuns()
+{
+    for (const auto &run : m_runs) {
+        run->shouldstop = true;
+        if (const std::shared_ptr<Mirror> engine = run->mirror())
+            engine->abort();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + CLOSE_WAIT;
+    for (const auto &run : m_runs)
+        run->waitEnded(deadline);
+}
 
 namespace mirrorMain {
 
@@ -17,9 +268,25 @@ void main(std::optional<cmdline::Args> args, const std::optional<std::string> &p
         std::cout << "Error: --baseurl, --rfp, --lfolder must be present" << std::endl;
         std::exit(1);
     }
-    std::cout.flush();
-    std::cerr << "The mirror window is not built yet." << std::endl;
-    std::exit(3);
+
+    std::unique_ptr<QApplication> ownApp;
+    if (!QCoreApplication::instance()) {
+        // QApplication keeps argc and argv for its whole life.
+        static std::vector<std::string> texts = cmdline::processArguments();
+        static std::vector<char *> argv;
+        static int argc = 0;
+        if (texts.empty())
+            texts.push_back("kestrune");
+        argv.clear();
+        for (auto &t : texts)
+            argv.push_back(t.data());
+        argv.push_back(nullptr);
+        argc = static_cast<int>(texts.size());
+        ownApp = std::make_unique<QApplication>(argc, argv.data());
+    }
+
+    mainWindow window(*args->baseurl, *args->rfp, *args->lfolder, args->geo);
+    QApplication::exec();
 }
 
 } // namespace mirrorMain

@@ -1,13 +1,67 @@
 #pragma once
 #include "launcher/cmdline.h"
+#include "mirror/mirrorWindow.h"
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+class Mirror;
+class QCloseEvent;
 
 namespace mirrorMain {
+
+constexpr int STATE_READY = 0;
+constexpr int STATE_ONPROGRESS = 1;
+constexpr int STATE_PAUSED = 2;
+constexpr int STATE_FINISHED = 3;
 
 // Mirror mode: configures the mirror's proxy, checks the options, opens
 // the window and runs the event loop.
 void main(std::optional<cmdline::Args> args, const std::optional<std::string> &proxyaddr);
 
 } // namespace mirrorMain
+
+// The mirror's controller window: one button that starts, stops, restarts
+// and finally opens the local copy; each run drives a new engine on a
+// background task.
+class mainWindow : public mirrorWindow {
+    Q_OBJECT
+public:
+    mainWindow(const std::string &baseurl, const std::string &rfp, const std::string &lfolder,
+               const std::optional<std::string> &position, QWidget *parent = nullptr);
+    ~mainWindow() override;
+
+    int state = mirrorMain::STATE_READY;
+
+    // The current run's stop flag and engine (absent until a run made one).
+    bool shouldstop() const;
+    std::shared_ptr<Mirror> mirror() const;
+    // True while the body of some run has not ended yet.
+    bool running() const;
+
+    void bStartClicked() override;
+    void start();
+    void resume();
+    void pause();
+    void openFolder();
+
+protected:
+    void tFromRightClicked() override;
+    void tToRightClicked() override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    struct Run;
+    class WindowLink;
+
+    void runCompleted(const std::shared_ptr<Run> &run);
+    // Stops every run that has not ended, aborting transfers in flight, and
+    // waits a little for them to end.
+    void stopRuns();
+
+    std::shared_ptr<WindowLink> m_link;
+    std::shared_ptr<Run> m_run;
+    std::vector<std::shared_ptr<Run>> m_runs;
+};

@@ -1,0 +1,105 @@
+#include "mirror/mirrorWindow.h"
+
+#include "launcher/position.h"
+#include "mirror/downloader_ico.h"
+#include "mirror/nameutil.h"
+#include "widgets/pressrouter.h"
+#include "widgets/scalablefont.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+
+mirrorWindow::mirrorWindow(const std::string &baseurl_, const std::string &rfp_, const std::string &lfolder_,
+                           const std::optional<std::string> &position, QWidget *parent)
+    : QMainWindow(parent), baseurl(baseurl_), rfp(rfp_), lfolder(lfolder_)
+{
+    setupUi(this);
+    // bStartClicked is virtual, so the controller's version runs.
+    connect(bStart, &QPushButton::clicked, this, [this] { bStartClicked(); });
+
+    setTitleMessage(QStringLiteral("Downloading from %1").arg(QString::fromStdString(baseurl)));
+    setFrom(QString::fromStdString(rfp));
+    setTo(QString::fromStdString(lfolder));
+    pBar1->setValue(0);
+
+    connect(this, &mirrorWindow::pBar1signal, pBar1, &QProgressBar::setValue);
+    connect(this, &mirrorWindow::progress, this, &mirrorWindow::msgProgress);
+
+    setWindowTitle(windowTitleFor(rfp));
+    setWindowIcon(downloader_ico::get_icon());
+
+    new PressRouter(tFrom, [this] { tFromLeftClicked(); }, [this] { tFromRightClicked(); });
+    new PressRouter(tTo, [this] { tToLeftClicked(); }, [this] { tToRightClicked(); });
+
+    if (const auto pos = cmdline::parsePosition(position))
+        move(pos->first, pos->second);
+
+    show();
+    setScalableFonts();
+}
+
+mirrorWindow::~mirrorWindow() = default;
+
+QString mirrorWindow::windowTitleFor(const std::string &rfp)
+{
+    const QString title = QStringLiteral("Download Folder");
+    std::string segment;
+    for (size_t end = rfp.size(); end > 0;) {
+        const size_t slash = rfp.rfind('/', end - 1);
+        const size_t begin = slash == std::string::npos ? 0 : slash + 1;
+        if (begin < end) {
+            segment = rfp.substr(begin, end - begin);
+            break;
+        }
+        if (slash == std::string::npos)
+            break;
+        end = slash;
+    }
+    if (segment.empty())
+        return title;
+    const std::optional<std::string> meeting = nameutil::mnamefromfoldername(segment);
+    if (!meeting || meeting->empty())
+        return title;
+    return title + QStringLiteral(" - ") + QString::fromStdString(*meeting);
+}
+
+void mirrorWindow::setTitleMessage(const QString &text) { tTitle->setText(text); }
+
+void mirrorWindow::setFrom(const QString &text) { tFrom->setText(text); }
+
+void mirrorWindow::setTo(const QString &text) { tTo->setText(text); }
+
+void mirrorWindow::msgProgress(const QString &text) { tProgress->setText(text); }
+
+void mirrorWindow::progress_cb1(int percent) { emit pBar1signal(percent); }
+
+void mirrorWindow::progress_msg(const std::string &msg) { emit progress(QString::fromStdString(msg)); }
+
+void mirrorWindow::setScalableFonts()
+{
+    font = QFont(QStringLiteral("Calibri"), 10);
+    if (QWindow *handle = windowHandle())
+        connect(handle, &QWindow::screenChanged, this, &mirrorWindow::updateFonts);
+    updateFonts();
+}
+
+void mirrorWindow::updateFonts()
+{
+    font.setPointSize(scalableFontSize(this));
+    for (QWidget *w : {static_cast<QWidget *>(tTo), static_cast<QWidget *>(tTitle), static_cast<QWidget *>(tFrom),
+                       static_cast<QWidget *>(tProgress), static_cast<QWidget *>(bStart),
+                       static_cast<QWidget *>(labelFrom), static_cast<QWidget *>(labelTo),
+                       static_cast<QWidget *>(pBar1)})
+        w->setFont(font);
+    repaint();
+}
+
+void mirrorWindow::bStartClicked() {}
+void mirrorWindow::tFromLeftClicked() {}
+void mirrorWindow::tFromRightClicked() {}
+void mirrorWindow::tToLeftClicked() {}
+void mirrorWindow::tToRightClicked() {}

@@ -1,0 +1,52 @@
+#pragma once
+#include "mirror/ui_mirror.h"
+
+#include <QFont>
+#include <QMainWindow>
+
+#include <optional>
+#include <string>
+
+// The mirror's base window: carries the form, owns the signals that bring
+// status texts and progress from other threads, makes the From and To
+// texts clickable and applies the scalable font.
+class mirrorWindow : public QMainWindow, public Ui_MirrorForm {
+    Q_OBJECT
+public:
+    mirrorWindow(const std::string &baseurl, const std::string &rfp, const std::string &lfolder,
+                 const std::optional<std::string> &position, QWidget *parent = nullptr);
+    ~mirrorWindow() override;
+
+    const std::string baseurl;
+    const std::string rfp;
+    const std::string lfolder;
+    QFont font;
+
+    // GUI thread only.
+    void setTitleMessage(const QString &text);
+    void setFrom(const QString &text);
+    void setTo(const QString &text);
+    void msgProgress(const QString &text);
+
+    // Any thread.
+    void progress_cb1(int percent);
+    void progress_msg(const std::string &msg);
+
+    void setScalableFonts();
+    void updateFonts();
+
+    // The title: "Download Folder", followed by " - " and the meeting name
+    // when the last non-empty segment of `rfp` names a meeting.
+    static QString windowTitleFor(const std::string &rfp);
+
+signals:
+    void pBar1signal(int percent);
+    void progress(const QString &msg);
+
+protected:
+    virtual void bStartClicked();
+    virtual void tFromLeftClicked();
+    virtual void tFromRightClicked();
+    virtual void tToLeftClicked();
+    virtual void tToRightClicked();
+};
