@@ -9,9 +9,14 @@ public:
     virtual ~Desktop() = default;
     // A local file or folder, with its default application.
     virtual void openPath(const std::string &path) = 0;
-    // A URL, normally in the web browser.
+    // A URL (or any text the system's opener accepts), normally in the web browser.
     virtual void openUrl(const std::string &url) = 0;
 };
+
+// The system's own opener: the shell's open operation on Windows, the `open`
+// command on macOS, xdg-open elsewhere. Failures on Windows raise
+// std::runtime_error naming the path; elsewhere they print a line and return.
+Desktop &systemDesktop();
 
 // The opener in use: the system's own unless one was installed.
 Desktop &desktop();
@@ -20,7 +25,8 @@ void setDesktop(Desktop *d);
 
 void os_open(const std::string &filename);
 void url_open(const std::string &url);
-// The mirror's open of its text as given (a folder path or a URL).
+// The mirror's open of its text as given (a folder path or a URL); the same
+// as url_open, which on Windows is the shell's open of the unchanged text.
 void startfile(const std::string &text);
 
 } // namespace remote

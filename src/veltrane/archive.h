@@ -1,0 +1,53 @@
+#pragma once
+// Documents and web pages told apart by name, ZIP archives unpacked beside
+// themselves and their documents (or their folder) opened on the desktop.
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace archive {
+
+using MessageCallback = std::function<void(const std::string &)>;
+
+// An archive that cannot be read or extracted; the text names the archive.
+class ArchiveError : public std::runtime_error {
+public:
+    explicit ArchiveError(const std::string &what) : std::runtime_error(what) {}
+};
+
+// The most entries an unpacked archive may have for its documents to be
+// opened one by one.
+inline constexpr int MAX_OPENTDOCNUM = 2;
+
+#ifdef _WIN32
+inline constexpr bool WINDOWS_PATHS = true;
+#else
+inline constexpr bool WINDOWS_PATHS = false;
+#endif
+
+// A known document: doc, docx, ppt, pptx, pdf, xlsx, xls (any letter case).
+bool fileext(const std::string &path);
+// A web page: htm, html (any letter case).
+bool isHtml(const std::string &path);
+
+// The archive's path without its final ".zip" (any letter case).
+std::string extractionFolder(const std::string &filename);
+// The text after the last "/" of the extraction folder.
+std::string extractionBaseName(const std::string &filename);
+
+// An entry's path made relative and inside the target: leading separators and
+// empty, "." and ".." parts dropped. `windowsRules` adds "\" as separator,
+// drops drive and share prefixes, turns :<>|"?* into "_" and trims trailing
+// dots of every part. Empty when nothing is left.
+std::string safeEntryPath(const std::string &entry, bool windowsRules = WINDOWS_PATHS);
+
+// Unpacks into the extraction folder unless it exists, then unpacks inner
+// archives named after the base name into the same folder.
+void unzip(const std::string &filename);
+// Unpacks every entry into `dirname`, created (one level) when missing.
+void unzip_to(const std::string &filename, const std::string &dirname);
+// unzip, then opens the documents of a small archive, or its folder.
+// Without `_msg` its text goes to standard output.
+void unzip_open(const std::string &filename, const MessageCallback &_msg = {});
+
+} // namespace archive

@@ -6,6 +6,7 @@
 #include "remote/download.h"
 #include "remote/http.h"
 #include "remote/listing.h"
+#include "veltrane/archive.h"
 #include "veltrane/veltraneconfig.h"
 
 #include <optional>
@@ -21,6 +22,12 @@ using remote::find_list;
 using remote::tmpfilename;
 using remote::os_open;
 using remote::url_open;
+using archive::MAX_OPENTDOCNUM;
+using archive::fileext;
+using archive::isHtml;
+using archive::unzip;
+using archive::unzip_to;
+using archive::unzip_open;
 
 inline remote::HttpResponse http_request(const std::string &url, const remote::RequestOptions &o = {})
 {

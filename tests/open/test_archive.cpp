@@ -1,0 +1,284 @@
+#include "zipwriter.h"
+
+#include "remote/desktop.h"
+#include "veltrane/veltraneutil.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Stands in for the desktop: records what it was asked to open, in order.
+class Recorder : public remote::Desktop {
+public:
+    Recorder() { remote::setDesktop(this); }
+    ~Recorder() override { remote::setDesktop(nullptr); }
+    void openPath(const std::string &path) override { calls.push_back("path " + path); }
+    void openUrl(const std::string &url) override { calls.push_back("url " + url); }
+    std::vector<std::string> calls;
+};
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::string &path, const std::string &data)
+{
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+QStringList listing(const std::string &folder)
+{
+    return QDir(QString::fromStdString(folder))
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+}
+
+class ArchiveTest : public ::testing::Test {
+protected:
+    // An archive in the temporary folder; returns its path.
+    std::string archive(const std::string &name, const std::vector<testzip::Entry> &entries)
+    {
+        const std::string path = dir(name);
+        testzip::write(path, entries);
+        return path;
+    }
+    std::string dir(const std::string &name) const { return tmp.path().toStdString() + "/" + name; }
+    std::vector<std::string> open(const std::string &path)
+    {
+        veltraneutil::unzip_open(path, [this](const std::string &t) { messages.push_back(t); });
+        return recorder.calls;
+    }
+    std::string pathCall(const std::string &p) const { return "path " + p; }
+
+    QTemporaryDir tmp;
+    Recorder recorder;
+    std::vector<std::string> messages;
+};
+
+TEST(ArchiveNames, KnownDocumentsAndWebPages)
+{
+    struct Case {
+        const char *name;
+        bool document;
+        bool page;
+    } const cases[] = {
+        {"Report.DOCX", true, false}, {"x.pdf", true, false},        {"a.ppt", true, false},
+        {"b.PPTX", true, false},      {"c.xls", true, false},        {"d.xlsx", true, false},
+        {"e.doc", true, false},       {"archive.tar.gz", false, false}, {"notes.txt", false, false},
+        {"README", false, false},     {"doc", true, false},          {"index.HTM", false, true},
+        {"page.html", false, true},   {"/ftp/a.b/index.htm", false, true}, {"x.zip", false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(veltraneutil::fileext(c.name), c.document) << c.name;
+        EXPECT_EQ(veltraneutil::isHtml(c.name), c.page) << c.name;
+    }
+}
+
+TEST(ArchiveNames, ExtractionFolderAndBaseName)
+{
+    EXPECT_EQ(archive::extractionFolder("/c/veltranecache/S2-230001.ZIP"), "/c/veltranecache/S2-230001");
+    EXPECT_EQ(archive::extractionBaseName("/c/veltranecache/S2-230001.ZIP"), "S2-230001");
+    EXPECT_EQ(archive::extractionFolder("/c/draft_up.zip"), "/c/draft_up");
+    EXPECT_EQ(archive::extractionFolder("a.zip.Zip"), "a.zip");
+    EXPECT_EQ(archive::extractionBaseName("a.zip"), "a");
+    EXPECT_THROW(archive::extractionFolder("/c/notes.txt"), archive::ArchiveError);
+}
+
+TEST(ArchiveNames, EntryPathsMadeSafe)
+{
+    struct Case {
+        const char *entry;
+        const char *plain;
+        const char *windows;
+    } const cases[] = {
+        {"a/b.doc", "a/b.doc", "a/b.doc"},
+        {"../x.doc", "x.doc", "x.doc"},
+        {"/x.doc", "x.doc", "x.doc"},
+        {"//a//./b/../../c.doc", "a/b/c.doc", "b/c.doc"},
+        {"..", "", ""},
+        {"./", "", ""},
+        {"a\\..\\b.doc", "a\\..\\b.doc", "a/b.doc"},
+        {"C:\\x\\y.doc", "C:\\x\\y.doc", "x/y.doc"},
+        {"C:y.doc", "C:y.doc", "y.doc"},
+        {"\\\\server\\share\\z.doc", "\\\\server\\share\\z.doc", "z.doc"},
+        {"x/q:<>|\"?*.doc", "x/q:<>|\"?*.doc", "x/q_______.doc"},
+        {"dots.../name..", "dots.../name..", "dots/name"},
+        {"...", "...", ""},
+        {"r\xC3\xA9sum\xC3\xA9.pdf", "r\xC3\xA9sum\xC3\xA9.pdf", "r\xC3\xA9sum\xC3\xA9.pdf"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(archive::safeEntryPath(c.entry, false), c.plain) << c.entry;
+        EXPECT_EQ(archive::safeEntryPath(c.entry, true), c.windows) << c.entry;
+    }
+}
+
+TEST_F(ArchiveTest, OneDocumentOpensAndTheFolderDoesNot)
+{
+    const std::string zip = archive("S2-230001.zip", {{"a.docx", "doc"}});
+    EXPECT_EQ(open(zip), std::vector<std::string>{pathCall(dir("S2-230001/a.docx"))});
+    EXPECT_EQ(messages, std::vector<std::string>{"Opening (E): S2-230001"});
+    EXPECT_EQ(readFile(dir("S2-230001/a.docx")), "doc");
+}
+
+TEST_F(ArchiveTest, TwoDocumentsOpenInListingOrder)
+{
+    const std::string zip = archive("two.ZIP", {{"a.docx", "A"}, {"b.pdf", "B"}});
+    const std::vector<std::string> calls = open(zip);
+    std::vector<std::string> expected;
+    for (const QString &name : listing(dir("two")))
+        expected.push_back(pathCall(dir("two/") + name.toStdString()));
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_EQ(calls, expected);
+}
+
+TEST_F(ArchiveTest, OtherEntriesOpenTheFolderLast)
+{
+    struct Case {
+        const char *base;
+        std::vector<testzip::Entry> entries;
+    } const cases[] = {
+        {"text", {{"notes.txt", "n"}, {"a.docx", "A"}}},
+        {"lock", {{"~$a.docx", "lock"}, {"a.docx", "A"}}},
+        {"sub", {{"docs/", ""}, {"a.docx", "A"}}},
+    };
+    for (const Case &c : cases) {
+        recorder.calls.clear();
+        const std::string zip = archive(std::string(c.base) + ".zip", c.entries);
+        const std::string folder = dir(c.base);
+        EXPECT_EQ(open(zip), (std::vector<std::string>{pathCall(folder + "/a.docx"), pathCall(folder)})) << c.base;
+    }
+}
+
+TEST_F(ArchiveTest, ThreeEntriesOpenOnlyTheFolderWithoutText)
+{
+    const std::string zip = archive("many.zip", {{"a.doc", "1"}, {"b.doc", "2"}, {"c.doc", "3"}});
+    EXPECT_EQ(open(zip), std::vector<std::string>{pathCall(dir("many"))});
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ArchiveTest, EmptyArchiveOpensNothing)
+{
+    // libzip writes no file for an archive without entries: only the end record.
+    const std::string zip = dir("empty.zip");
+    writeFile(zip, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    EXPECT_TRUE(open(zip).empty());
+    EXPECT_EQ(messages, std::vector<std::string>{"Opening (E): empty"});
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(dir("empty"))).isDir());
+}
+
+TEST_F(ArchiveTest, SecondOpenReusesTheFolderAsItIsNow)
+{
+    const std::string zip = archive("again.zip", {{"a.docx", "first"}});
+    open(zip);
+    writeFile(dir("again/a.docx"), "edited");
+    writeFile(dir("again/notes.txt"), "added later");
+    recorder.calls.clear();
+
+    EXPECT_EQ(open(zip), (std::vector<std::string>{pathCall(dir("again/a.docx")), pathCall(dir("again"))}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Opening (E): again", "Opening (E): again"}));
+    EXPECT_EQ(readFile(dir("again/a.docx")), "edited");
+}
+
+TEST_F(ArchiveTest, InnerArchiveNamedAfterTheBaseNameIsUnpackedAlongside)
+{
+    const std::string inner = testzip::bytes({{"cr.doc", "cr"}});
+    const std::string zip = archive("S2-230001.zip", {{"cover.doc", "cover"},
+                                                      {"S2-230001_rev1.zip", inner},
+                                                      {"x_S2-230001.zip", inner}});
+    EXPECT_EQ(open(zip), std::vector<std::string>{pathCall(dir("S2-230001"))});
+    QStringList names = listing(dir("S2-230001"));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"S2-230001_rev1.zip", "cover.doc", "cr.doc", "x_S2-230001.zip"}));
+    EXPECT_EQ(readFile(dir("S2-230001/cr.doc")), "cr");
+}
+
+TEST_F(ArchiveTest, EntriesOutsideTheFolderLandInsideIt)
+{
+    QDir(tmp.path()).mkdir("cache");
+    const std::string zip = archive("cache/escape.zip", {{"../x.doc", "up"}, {"/y.doc", "root"}});
+    open(zip);
+    EXPECT_EQ(readFile(dir("cache/escape/x.doc")), "up");
+    EXPECT_EQ(readFile(dir("cache/escape/y.doc")), "root");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir("cache/x.doc"))));
+    QStringList names = listing(dir("cache"));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"escape", "escape.zip"}));
+}
+
+TEST_F(ArchiveTest, SubfoldersAreCreatedAndUnzipToCreatesItsFolder)
+{
+    const std::string zip = archive("tree.zip", {{"d/e/f.doc", "deep"}, {"g/", ""}, {"d/h.txt", "h"}});
+    veltraneutil::unzip_to(zip, dir("target"));
+    EXPECT_EQ(readFile(dir("target/d/e/f.doc")), "deep");
+    EXPECT_EQ(readFile(dir("target/d/h.txt")), "h");
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(dir("target/g"))).isDir());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir("tree"))));
+}
+
+// Archives that can not be read raise an error naming the archive; what the
+// error found before writing leaves no folder behind.
+TEST_F(ArchiveTest, UnreadableArchivesRaise)
+{
+    const std::string good = testzip::bytes({{"a.doc", std::string(5000, 'x') + "tail"}});
+    std::string flipped = good;
+    flipped[flipped.find("a.doc") + 5 + 10] ^= 0x55; // inside the compressed data
+    struct Case {
+        const char *base;
+        std::string bytes;
+        const char *reason;
+        bool folderStays;
+    } const cases[] = {
+        {"truncated", good.substr(0, good.size() / 2), "Not a zip archive", false},
+        {"garbage", std::string(300, 'g'), "Not a zip archive", false},
+        {"encrypted", testzip::bytes({{"a.doc", "secret text", true}}), "encrypted", false},
+        {"imploded", testzip::withMethod(testzip::bytes({{"a.doc", "x"}}), 6), "unsupported compression", false},
+        {"damaged", flipped, "a.doc", true},
+    };
+    for (const Case &c : cases) {
+        const std::string zip = dir(std::string(c.base) + ".zip");
+        writeFile(zip, c.bytes);
+        try {
+            open(zip);
+            ADD_FAILURE() << c.base << ": no error";
+        } catch (const archive::ArchiveError &e) {
+            EXPECT_NE(std::string(e.what()).find(zip), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(QFileInfo::exists(QString::fromStdString(dir(c.base))), c.folderStays) << c.base;
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir(std::string(c.base) + "/a.doc")))) << c.base;
+    }
+    EXPECT_TRUE(recorder.calls.empty());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ArchiveTest, MissingArchiveRaisesEvenWhenItsFolderExists)
+{
+    QDir(tmp.path()).mkdir("gone");
+    EXPECT_THROW(open(dir("gone.zip")), archive::ArchiveError);
+    EXPECT_TRUE(recorder.calls.empty());
+}
+
+TEST_F(ArchiveTest, BaseNameThatIsNoPatternRaisesAfterExtracting)
+{
+    const std::string zip = archive("bad(name.zip", {{"a.doc", "A"}});
+    try {
+        open(zip);
+        ADD_FAILURE() << "no error";
+    } catch (const archive::ArchiveError &e) {
+        EXPECT_NE(std::string(e.what()).find("bad(name"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(readFile(dir("bad(name/a.doc")), "A");
+    EXPECT_TRUE(recorder.calls.empty());
+}
+
+} // namespace
