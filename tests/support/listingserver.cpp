@@ -356,8 +356,11 @@ void ListingServer::handle(const void *reqp, void *resp)
     const bool generated = n->generatedSize.has_value();
     g.unlock();
 
-    auto provide = [content, diskPath, generated, size, cut](size_t offset, size_t length,
-                                                             httplib::DataSink &sink) -> bool {
+    const int chunkDelayMs = m_chunkDelayMs;
+    auto provide = [content, diskPath, generated, size, cut, chunkDelayMs](size_t offset, size_t length,
+                                                                           httplib::DataSink &sink) -> bool {
+        if (chunkDelayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(chunkDelayMs));
         if (cut && offset >= *cut)
             return false;  // drop the connection mid-body
         size_t n = std::min<size_t>(length, 65536);

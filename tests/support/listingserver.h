@@ -52,6 +52,8 @@ public:
 
     // Behaviour of every response.
     void setLatencyMs(int ms) { m_latencyMs = ms; }
+    // A pause before each piece (up to 64 KiB) of a file body: slow transfers.
+    void setChunkDelayMs(int ms) { m_chunkDelayMs = ms; }
     void setOmitContentLength(bool omit) { m_omitLength = omit; }
     void setListingSizeOverride(const std::string &path, const std::string &sizeText);
 
@@ -80,6 +82,7 @@ private:
     std::map<std::string, std::uint64_t> m_truncated;
     std::map<std::string, std::string> m_sizeOverrides;
     std::atomic<int> m_latencyMs{0};
+    std::atomic<int> m_chunkDelayMs{0};
     std::atomic<bool> m_omitLength{false};
     std::atomic<int> m_requests{0};
     std::atomic<int> m_fileRequests{0};
