@@ -1,4 +1,8 @@
 #pragma once
+// Proxy discovery: the proxy named by the current user's Windows Internet
+// Settings, through their PAC script or their fixed proxy server.
+#include "winproxy/registry.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -7,8 +11,28 @@ namespace winproxy {
 
 using MessageCallback = std::function<void(const std::string &)>;
 
+inline const std::string IE_SETTINGS = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+// The PAC script is asked once, for this site, and its answer serves all.
+inline const std::string SERVER_URL = "https://www.3gpp.org";
+inline const std::string SERVER_HOST = "www.3gpp.org";
+
+// Every value of the key IE_SETTINGS, each with its registry type.
+class Settings {
+public:
+    Settings();  // the current user's registry
+    explicit Settings(const ValueSource &source);
+
+    std::optional<RegistryValue> getValue(const std::string &name) const;
+
+private:
+    RegistryValues m_values;
+};
+
 // Finds the user's proxy: the address, or nothing for a direct connection.
 std::optional<std::string> check_and_return_proxy(const MessageCallback &_msg = {});
+// The same with the settings read from `source`.
+std::optional<std::string> check_and_return_proxy(const ValueSource &source,
+                                                  const MessageCallback &_msg = {});
 
 // Passes the text to `_msg` when given, else prints it.
 void showmsg(const std::string &text, const MessageCallback &_msg = {});

@@ -1,0 +1,272 @@
+#include "winproxy/pacclient.h"
+
+#include "remote/http.h"
+
+#include <pacparser.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+namespace winproxy {
+
+namespace {
+
+// Real scripts are a few kilobytes; anything far larger is not one.
+constexpr std::size_t PAC_MAX_BYTES = 4 * 1024 * 1024;
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+bool startsWithNoCase(const std::string &s, const std::string &prefix)
+{
+    return lower(s.substr(0, prefix.size())) == prefix;
+}
+
+// Collapses the engine's multi-line diagnostics into one line.
+std::string oneLine(const std::string &text)
+{
+    std::string out;
+    bool blank = false;
+    for (unsigned char c : text) {
+        if (std::isspace(c)) {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank)
+            out += ' ';
+        blank = false;
+        out += char(c);
+    }
+    return out;
+}
+
+std::string percentDecoded(const std::string &s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && std::isxdigit((unsigned char)s[i + 1])
+            && std::isxdigit((unsigned char)s[i + 2])) {
+            out += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+PacScript readFile(const std::string &url)
+{
+    const auto path = localPathOfFileUrl(url);
+    if (!path)
+        return {std::nullopt, "not a local file URL: " + url};
+    std::ifstream in(std::filesystem::u8path(*path), std::ios::binary);
+    if (!in)
+        return {std::nullopt, "can not open " + *path};
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        return {std::nullopt, "can not read " + *path};
+    return {text.str(), {}};
+}
+
+PacScript download(const std::string &url)
+{
+    remote::RequestOptions options;
+    options.timeoutSeconds = PAC_FETCH_TIMEOUT_S;
+    options.maxBodyBytes = PAC_MAX_BYTES;
+    try {
+        // Direct: the script is what tells which proxy to use.
+        const remote::HttpResponse r = remote::http_request(remote::ProxySettings(), url, options);
+        if (r.status < 200 || r.status > 299)
+            return {std::nullopt, remote::HttpStatusError(r.status, r.reason, url).what()};
+        return {r.body, {}};
+    } catch (const std::exception &e) {
+        return {std::nullopt, e.what()};
+    }
+}
+
+// libpacparser keeps one engine for the whole process and reports its
+// errors through a global printer; both are used under this lock only.
+std::mutex engineMutex;
+std::vector<std::string> engineErrors;
+
+// "pacparser.c: pacparser_find_proxy: Problem ..." -> "Problem ..."
+std::string withoutEnginePrefixes(std::string text)
+{
+    for (const std::string prefix : {"pacparser.c: ", "JSERROR: ", "NULL:0: "}) {
+        if (text.rfind(prefix, 0) != 0)
+            continue;
+        text.erase(0, prefix.size());
+        if (prefix == "pacparser.c: ")
+            if (const auto end = text.find(": "); end != std::string::npos)
+                text.erase(0, end + 2);
+    }
+    return text;
+}
+
+int collectEngineError(const char *fmt, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    if (n > 0) {
+        std::vector<char> buf(size_t(n) + 1);
+        std::vsnprintf(buf.data(), buf.size(), fmt, args);
+        const std::string text = withoutEnginePrefixes(oneLine(buf.data()));
+        if (!text.empty())
+            engineErrors.push_back(text);
+    }
+    return n;
+}
+
+std::string engineFailure(const std::string &what)
+{
+    std::string text = what;
+    for (size_t i = 0; i < engineErrors.size(); ++i)
+        text += (i == 0 ? ": " : "; ") + engineErrors[i];
+    return text;
+}
+
+bool isPort(const std::string &s)
+{
+    if (s.empty() || s.size() > 5 || !std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return false;
+    const int port = std::stoi(s);
+    return port >= 1 && port <= 65535;
+}
+
+bool isHostName(const std::string &s)
+{
+    if (s.size() > 2 && s.front() == '[' && s.back() == ']')
+        return std::all_of(s.begin() + 1, s.end() - 1, [](unsigned char c) { return std::isxdigit(c) || c == ':' || c == '.'; });
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '.' || c == '-' || c == '_';
+    });
+}
+
+// "host:port" or "host" (the scheme's usual port is added), or nothing.
+std::optional<std::string> hostAndPort(const std::string &s, const std::string &defaultPort)
+{
+    const auto colon = s.rfind(':');
+    if (colon != std::string::npos && s.find(']', colon) == std::string::npos) {
+        if (isHostName(s.substr(0, colon)) && isPort(s.substr(colon + 1)))
+            return s;
+        return std::nullopt;
+    }
+    if (isHostName(s))
+        return s + ":" + defaultPort;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> localPathOfFileUrl(const std::string &url)
+{
+    if (!startsWithNoCase(url, "file:"))
+        return std::nullopt;
+    std::string rest = url.substr(5);
+    if (rest.rfind("//", 0) != 0)
+        return std::nullopt;
+    rest = percentDecoded(rest.substr(2));
+    if (startsWithNoCase(rest, "localhost/"))
+        rest = rest.substr(9);
+#ifdef _WIN32
+    // "file:///C:/dir/proxy.pac" and "file://C:/dir/proxy.pac" name a drive;
+    // "file://server/share/proxy.pac" names a network share.
+    auto isDrive = [](const std::string &s, size_t at) {
+        return s.size() > at + 1 && std::isalpha((unsigned char)s[at]) && s[at + 1] == ':';
+    };
+    if (rest.rfind('/', 0) == 0 && isDrive(rest, 1))
+        return rest.substr(1);
+    if (isDrive(rest, 0))
+        return rest;
+    if (rest.rfind('/', 0) != 0)
+        return "//" + rest;
+    return rest;
+#else
+    if (rest.rfind('/', 0) != 0)
+        return std::nullopt;
+    return rest;
+#endif
+}
+
+PacScript fetchPacScript(const std::string &url)
+{
+    if (startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://"))
+        return download(url);
+    if (startsWithNoCase(url, "file:"))
+        return readFile(url);
+    return {std::nullopt, "unsupported URL scheme: " + url};
+}
+
+PacAnswer findProxyForURL(const std::string &script, const std::string &url, const std::string &host)
+{
+    std::lock_guard<std::mutex> lock(engineMutex);
+    engineErrors.clear();
+    pacparser_set_error_printer(collectEngineError);
+    // Scripts written for Windows may use its extended functions.
+    pacparser_enable_microsoft_extensions();
+    if (!pacparser_init())
+        return {std::nullopt, engineFailure("the pac_script engine does not start")};
+    struct Cleanup {
+        ~Cleanup() { pacparser_cleanup(); }
+    } cleanup;
+    if (!pacparser_parse_pac_string(script.c_str()))
+        return {std::nullopt, engineFailure("pac_script does not parse")};
+    // The answer belongs to the engine: copy it before the clean-up.
+    const char *answer = pacparser_find_proxy(url.c_str(), host.c_str());
+    if (!answer)
+        return {std::nullopt, engineFailure("FindProxyForURL failed")};
+    return {std::string(answer), {}};
+}
+
+PacProxy proxyFromPacAnswer(const std::string &answer)
+{
+    struct Kind {
+        const char *keyword;
+        const char *scheme;
+        const char *port;
+    };
+    static const Kind kinds[] = {
+        {"proxy", "http", "80"},      {"http", "http", "80"},        {"https", "https", "443"},
+        {"socks", "socks5h", "1080"}, {"socks5", "socks5h", "1080"}, {"socks4", "socks4a", "1080"},
+    };
+    std::istringstream entries(answer);
+    std::string entry;
+    while (std::getline(entries, entry, ';')) {
+        std::istringstream words(entry);
+        std::string keyword, target, extra;
+        if (!(words >> keyword))
+            continue;
+        words >> target >> extra;
+        if (!extra.empty())
+            continue;
+        keyword = lower(keyword);
+        if (keyword == "direct") {
+            if (target.empty())
+                return {std::nullopt, true, {}};
+            continue;
+        }
+        for (const Kind &k : kinds) {
+            if (keyword != k.keyword)
+                continue;
+            if (const auto hp = hostAndPort(target, k.port))
+                return {std::string(k.scheme) + "://" + *hp, false, {}};
+        }
+    }
+    return {std::nullopt, false, "FindProxyForURL answered \"" + oneLine(answer) + "\", which names no usable proxy"};
+}
+
+} // namespace winproxy
