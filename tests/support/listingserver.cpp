@@ -392,6 +392,9 @@ void ListingServer::handle(const void *reqp, void *resp)
                                              }
                                              return provide(offset, size - offset, sink);
                                          });
+    } else if (size == 0) {
+        // A provider of length 0 would go out without Content-Length.
+        res.set_content(std::string(), "application/octet-stream");
     } else {
         res.set_content_provider(size, "application/octet-stream", provide);
     }

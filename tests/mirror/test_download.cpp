@@ -1,0 +1,298 @@
+#include "listingserver.h"
+#include "remote/download.h"
+#include "remote/filetime.h"
+#include "remote/http.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using remote::ProxySettings;
+
+namespace {
+
+const std::string LAST_MODIFIED = "Sun, 30 Apr 2023 12:34:56 GMT";
+constexpr std::int64_t LAST_MODIFIED_EPOCH = 1682858096;
+
+std::string readFile(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path &p, const std::string &content)
+{
+    std::ofstream(p, std::ios::binary) << content;
+}
+
+std::int64_t mtimeOf(const fs::path &p)
+{
+    struct stat st {};
+    EXPECT_EQ(stat(p.c_str(), &st), 0) << p;
+    return std::int64_t(st.st_mtime);
+}
+
+std::vector<std::string> namesIn(const fs::path &folder)
+{
+    std::vector<std::string> out;
+    for (const auto &e : fs::directory_iterator(folder))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct Messages {
+    std::vector<std::string> texts;
+    remote::MessageCallback callback()
+    {
+        return [this](const std::string &t) { texts.push_back(t); };
+    }
+};
+
+// A server with one file and a temporary folder to download into.
+class DownloadTest : public ::testing::Test {
+protected:
+    testsupport::ListingServer server;
+    QTemporaryDir tmp;
+    fs::path folder = fs::path(tmp.path().toStdString());
+    std::string lfolder = folder.string() + "/";
+    const ProxySettings direct;
+    Messages msgs;
+};
+
+std::string body(std::size_t n)
+{
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = char('A' + i % 23);
+    return s;
+}
+
+} // namespace
+
+TEST(TmpFileName, Form)
+{
+    const std::string name = remote::tmpfilename("report.doc");
+    const std::regex form("report\\.doc__ZRK" + std::to_string(getpid()) + "_([0-9]+)_[0-9]{10}");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(name, m, form)) << name;
+    std::string other;
+    std::thread([&] { other = remote::tmpfilename("report.doc"); }).join();
+    std::smatch m2;
+    ASSERT_TRUE(std::regex_match(other, m2, form)) << other;
+    EXPECT_NE(m[1].str(), m2[1].str());  // another thread, another name
+}
+
+// ---- cn_download ----
+
+TEST_F(DownloadTest, ExplorerKeepsAPresentFileWithoutARequest)
+{
+    server.addFile("/d/f.txt", "new content");
+    writeFile(folder / "f.txt", "old");
+    EXPECT_TRUE(remote::cn_download(direct, server.baseUrl(), "/d/f.txt", lfolder, msgs.callback()));
+    EXPECT_EQ(msgs.texts, std::vector<std::string>{"f.txt already is downloaded"});
+    EXPECT_EQ(readFile(folder / "f.txt"), "old");
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(DownloadTest, ExplorerFetchesAgainOverAnEmptyFileWithProgress)
+{
+    const std::string content = body(20000);
+    server.addFile("/d/r\xC3\xA9 sum\xC3\xA9.doc", content);
+    writeFile(folder / "r\xC3\xA9 sum\xC3\xA9.doc", "");
+    std::vector<int> progress;
+    EXPECT_TRUE(remote::cn_download(direct, server.baseUrl(), "/d/r\xC3\xA9 sum\xC3\xA9.doc", lfolder,
+                                    msgs.callback(), [&](int p) { progress.push_back(p); }));
+    EXPECT_EQ(progress, (std::vector<int>{40, 81, 100}));
+    EXPECT_EQ(msgs.texts, std::vector<std::string>{"Downloading: r\xC3\xA9 sum\xC3\xA9.doc "});
+    EXPECT_EQ(readFile(folder / "r\xC3\xA9 sum\xC3\xA9.doc"), content);
+    EXPECT_EQ(server.requestedTargets(), std::vector<std::string>{"/d/r%C3%A9%20sum%C3%A9.doc"});
+    EXPECT_EQ(namesIn(folder).size(), 1u);
+}
+
+TEST_F(DownloadTest, ExplorerCreatesTheFolderAndWritesAnEmptyBody)
+{
+    server.addFile("/d/empty.txt", "");
+    std::vector<int> progress;
+    const std::string sub = lfolder + "new/";
+    EXPECT_TRUE(remote::cn_download(direct, server.baseUrl(), "/d/empty.txt", sub, msgs.callback(),
+                                    [&](int p) { progress.push_back(p); }));
+    EXPECT_TRUE(progress.empty());
+    EXPECT_TRUE(fs::is_regular_file(folder / "new" / "empty.txt"));
+    EXPECT_EQ(fs::file_size(folder / "new" / "empty.txt"), 0u);
+    EXPECT_EQ(namesIn(folder / "new"), std::vector<std::string>{"empty.txt"});
+}
+
+TEST_F(DownloadTest, ExplorerFailuresWriteNothing)
+{
+    server.addFile("/d/nolength.txt", "abc");
+    struct Case {
+        std::string path;
+        bool omitLength;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"/d/nolength.txt", true, "Content-Length"},
+        {"/d/missing.txt", false, "404"},
+    };
+    for (const auto &c : cases) {
+        Messages m;
+        server.setOmitContentLength(c.omitLength);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(remote::cn_download(direct, server.baseUrl(), c.path, lfolder, m.callback()));
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string name = c.path.substr(3);
+        ASSERT_EQ(m.texts.size(), 1u) << c.path;
+        EXPECT_EQ(m.texts[0].rfind("Can not download: " + name + "\n  : ", 0), 0u) << m.texts[0];
+        EXPECT_NE(m.texts[0].find(c.cause), std::string::npos) << m.texts[0];
+        EXPECT_EQ(out, m.texts[0] + "\n");
+        EXPECT_TRUE(namesIn(folder).empty()) << c.path;
+    }
+}
+
+TEST_F(DownloadTest, ExplorerRefusesNamesThatLeaveTheFolder)
+{
+    server.addFile("/d/f.txt", "x");
+    for (const char *path : {"/d/", "/d/..", "/d/.", "", "/d/a\\b"}) {
+        EXPECT_FALSE(remote::cn_download(direct, server.baseUrl(), path, lfolder, msgs.callback())) << path;
+    }
+    EXPECT_TRUE(msgs.texts.empty());
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_TRUE(namesIn(folder).empty());
+}
+
+TEST_F(DownloadTest, ExplorerBodyCutOffLeavesNoFile)
+{
+    server.addFile("/d/cut.bin", body(50000));
+    server.setTruncated("/d/cut.bin", 20000);
+    EXPECT_THROW(remote::cn_download(direct, server.baseUrl(), "/d/cut.bin", lfolder, msgs.callback()),
+                 remote::HttpError);
+    EXPECT_TRUE(namesIn(folder).empty());
+}
+
+// ---- download ----
+
+TEST_F(DownloadTest, MirrorWritesANewFileWithTheServersTime)
+{
+    const std::string content = body(20000);
+    server.addFile("/d/f.doc", content);
+    const fs::path target = folder / "f.doc";
+    EXPECT_TRUE(remote::download(direct, server.baseUrl(), "/d/f.doc", target.string(), msgs.callback(),
+                                 true, true));
+    EXPECT_EQ(msgs.texts, std::vector<std::string>{"Downloading: f.doc"});
+    EXPECT_EQ(readFile(target), content);
+    EXPECT_EQ(mtimeOf(target), LAST_MODIFIED_EPOCH);
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"f.doc"});
+}
+
+TEST_F(DownloadTest, MirrorWithoutLastModifiedKeepsTheWritingTime)
+{
+    server.addFile("/d/f.doc", "abc", "2023/04/30 12:34", std::nullopt);
+    const auto before = std::time(nullptr) - 5;
+    EXPECT_TRUE(remote::download(direct, server.baseUrl(), "/d/f.doc", lfolder, msgs.callback(), false,
+                                 true));
+    EXPECT_GE(mtimeOf(folder / "f.doc"), before);
+}
+
+TEST_F(DownloadTest, MirrorSkipsAFileOfTheServersSizeOrWithoutLength)
+{
+    server.addFile("/d/f.doc", "12345");
+    const fs::path target = folder / "f.doc";
+    writeFile(target, "abcde");
+    remote::updatefiletime(target.string(), "Mon, 01 Jan 2024 00:00:00 GMT");
+    EXPECT_TRUE(remote::download(direct, server.baseUrl(), "/d/f.doc", target.string(), msgs.callback(),
+                                 true, true));
+    EXPECT_EQ(msgs.texts, std::vector<std::string>{"Skipping f.doc"});
+
+    server.setOmitContentLength(true);
+    Messages m;
+    EXPECT_TRUE(remote::download(direct, server.baseUrl(), "/d/f.doc", target.string(), m.callback(),
+                                 true, true));
+    EXPECT_EQ(m.texts, (std::vector<std::string>{"Skipping f.doc", "  Content-Length is not avilable: f.doc"}));
+    EXPECT_EQ(readFile(target), "abcde");
+    EXPECT_EQ(mtimeOf(target), 1704067200);
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"f.doc"});
+}
+
+TEST_F(DownloadTest, MirrorReplacesAFileOfAnotherSize)
+{
+    server.addFile("/d/report.doc", std::string(120, 'n'));
+    const fs::path target = folder / "report.doc";
+    writeFile(target, std::string(100, 'o'));
+    EXPECT_TRUE(remote::download(direct, server.baseUrl(), "/d/report.doc", target.string(),
+                                 msgs.callback(), true, true));
+    EXPECT_EQ(msgs.texts, std::vector<std::string>{"Overriding report.doc : size mismatch l(100) != r(120)"});
+    EXPECT_EQ(readFile(target), std::string(120, 'n'));
+    EXPECT_EQ(mtimeOf(target), LAST_MODIFIED_EPOCH);
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"report.doc"});
+}
+
+TEST_F(DownloadTest, MirrorReportsAFailedRequestWithTheBaseUrl)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(remote::download(direct, server.baseUrl(), "/d/missing.doc", lfolder + "missing.doc",
+                                  {}, true, true));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("Can not download: " + server.baseUrl() + "\n - cause: ", 0), 0u) << out;
+    EXPECT_NE(out.find("404"), std::string::npos) << out;
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(remote::download(direct, server.baseUrl(), "/d/missing.doc", lfolder + "missing.doc",
+                                  msgs.callback(), true, true));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(msgs.texts.size(), 1u);
+    EXPECT_EQ(msgs.texts[0] + "\n", out);
+    EXPECT_TRUE(namesIn(folder).empty());
+}
+
+// A body that breaks off near its end must never pass for the complete file:
+// 999,950 and 1,000,000 bytes give the same size text.
+TEST_F(DownloadTest, MirrorBodyCutOffLeavesNothingPartial)
+{
+    server.addGeneratedFile("/d/big.bin", 1000000);
+    server.setTruncated("/d/big.bin", 999950);
+    const fs::path target = folder / "big.bin";
+    EXPECT_THROW(remote::download(direct, server.baseUrl(), "/d/big.bin", target.string(), msgs.callback(),
+                                  true, true),
+                 remote::HttpError);
+    EXPECT_TRUE(namesIn(folder).empty());
+
+    // Over an older copy of another size: the old file stays as it was.
+    writeFile(target, "old");
+    EXPECT_THROW(remote::download(direct, server.baseUrl(), "/d/big.bin", target.string(), msgs.callback(),
+                                  true, true),
+                 remote::HttpError);
+    EXPECT_EQ(readFile(target), "old");
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"big.bin"});
+}
+
+TEST_F(DownloadTest, MirrorCancelRemovesTheTemporaryFile)
+{
+    server.addGeneratedFile("/d/big.bin", 100000);
+    std::atomic<bool> cancel{false};
+    auto cancelAtStart = [&](const std::string &) { cancel = true; };
+    EXPECT_THROW(remote::download(direct, server.baseUrl(), "/d/big.bin", lfolder + "big.bin", cancelAtStart,
+                                  true, true, &cancel),
+                 remote::TransferCancelled);
+    EXPECT_TRUE(namesIn(folder).empty());
+}
+
+TEST_F(DownloadTest, MirrorUnreadableLastModifiedStillLeavesTheCompleteFile)
+{
+    server.addFile("/d/f.doc", "abc", "2023/04/30 12:34", std::string("yesterday"));
+    EXPECT_THROW(remote::download(direct, server.baseUrl(), "/d/f.doc", lfolder + "f.doc", {}, true, true),
+                 std::invalid_argument);
+    EXPECT_EQ(readFile(folder / "f.doc"), "abc");
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"f.doc"});
+}
