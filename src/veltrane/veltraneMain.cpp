@@ -1,10 +1,216 @@
 #include "veltrane/veltraneMain.h"
 
+#include "launcher/position.h"
 #include "remote/constants.h"
 #include "veltrane/veltraneconfig.h"
+#include "veltrane/veltraneutil.h"
+#include "widgets/perform.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QTableView>
 
 #include <cstdlib>
+#include <exception>
 #include <iostream>
+#include <memory>
+
+FolderLabel::FolderLabel(const QString &text, const QString &path) : QLabel(text), fullpath(path) {}
+
+void FolderLabel::mousePressEvent(QMouseEvent *event)
+{
+    emit clicked();
+    QLabel::mousePressEvent(event);
+}
+
+// What the background task of one navigation hands to the GUI thread.
+struct MainWindow::Listing {
+    FolderRows rows;
+    QString error;
+};
+
+MainWindow::MainWindow(const QString &baseurl, const QString &path, const QString &lfolder,
+                       const QString &position)
+{
+    connect(tableView, &QTableView::doubleClicked, this, &MainWindow::tableDoubleClicked);
+    connect(this, &MainWindow::sigCursorRestore, this, &MainWindow::sigCursorRestoreEmitted);
+
+    if (const auto pos = cmdline::parsePosition(position.toStdString()))
+        move(pos->first, pos->second);
+
+    setInitialConfiguration(baseurl, path);
+    if (!lfolder.isEmpty()) {
+        downloadfolder = lfolder;
+        if (!downloadfolder.endsWith(QLatin1Char('/')) && !downloadfolder.endsWith(QLatin1Char('\\')))
+            downloadfolder += QLatin1Char('/');
+    } else {
+        try {
+            downloadfolder = QString::fromStdString(veltraneconfig::downloadfolder());
+        } catch (const std::exception &e) {
+            // Browsing works without it; a download will name the problem.
+            std::cout << "Can not prepare the download folder: " << e.what() << std::endl;
+        }
+    }
+
+    clickToFolder(cpath);
+}
+
+MainWindow::~MainWindow()
+{
+    // Navigations still in flight will not complete for a closed window.
+    for (; m_busyLevels > 0; --m_busyLevels)
+        QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::setCurrentPath(const QString &path)
+{
+    cpath = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+void MainWindow::setInitialConfiguration(const QString &baseurl, const QString &path)
+{
+    this->baseurl = baseurl;
+    setCurrentPath(path);
+    homepath = path;
+}
+
+void MainWindow::displayUrl()
+{
+    setInput(baseurl + cpath);
+}
+
+void MainWindow::displayFolder(const QString &folder)
+{
+    clearLayout();
+    QString rest = folder;
+    if (rest.endsWith(QLatin1Char('/')))
+        rest.chop(1);
+    const QStringList pieces = rest.split(QLatin1Char('/'));
+    QString path;
+    for (int i = 0; i < pieces.size(); ++i) {
+        const QString &piece = pieces.at(i);
+        if (i > 0 && piece.isEmpty())
+            continue;
+        path += piece + QLatin1Char('/');
+        auto *label = new FolderLabel(piece + QStringLiteral("> "), path);
+        label->setFont(font);
+        connect(label, &FolderLabel::clicked, this, &MainWindow::folderClicked);
+        hlFolder->addWidget(label);
+    }
+    hlFolder->addStretch();
+}
+
+void MainWindow::clickToFolder(const QString &path)
+{
+    showmsg(QStringLiteral("Retrieving %1%2").arg(baseurl, path));
+    displayFolder(path);
+    header = QStringList{QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Date"), QStringLiteral("Size")};
+    data = FolderRows();
+    setCurrentPath(path);
+    displayTable(data, header);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ++m_busyLevels;
+
+    const quint64 navigation = ++m_navigation;
+    auto listing = std::make_shared<Listing>();
+    const std::string url = baseurl.toStdString();
+    const std::string folder = cpath.toStdString();
+    perform(
+        this,
+        [listing, url, folder] {
+            try {
+                const auto entries = veltraneutil::httpdir(folder, url);
+                if (entries) {
+                    listing->rows.reserve(int(entries->size()));
+                    for (const auto &e : *entries)
+                        listing->rows.push_back({QString::fromStdString(e.name), QString::fromStdString(e.ftype),
+                                                 QString::fromStdString(e.date),
+                                                 e.isDir() ? QString() : QString::fromStdString(e.size.value_or(""))});
+                }
+                return true;
+            } catch (const std::exception &e) {
+                listing->error = QString::fromStdString(e.what());
+            } catch (...) {
+                listing->error = QStringLiteral("Listing %1%2 failed").arg(QString::fromStdString(url),
+                                                                             QString::fromStdString(folder));
+            }
+            return false;
+        },
+        [this, navigation, listing](bool ok) { navigationCompleted(navigation, ok, *listing); });
+}
+
+void MainWindow::navigationCompleted(quint64 navigation, bool ok, const Listing &listing)
+{
+    // Only the latest navigation owns the table; an older one only gives
+    // back its level of the busy cursor.
+    if (navigation != m_navigation) {
+        emit sigCursorRestore();
+        return;
+    }
+    if (!ok) {
+        emit sigCursorRestore();
+        showmsg(listing.error);
+        return;
+    }
+    showmsg(QStringLiteral("Retrieving %1 is done").arg(cpath));
+    data = listing.rows;
+    displayTable(data, header);
+    tableView->resizeColumnsToContents();
+    emit sigCursorRestore();
+    showmsg(QStringLiteral("%1 items in %2").arg(QString::number(data.size()), cpath));
+    displayUrl();
+}
+
+void MainWindow::folderClicked()
+{
+    if (auto *label = qobject_cast<FolderLabel *>(sender()))
+        clickToFolder(label->getFullPath());
+}
+
+void MainWindow::tableDoubleClicked(const QModelIndex &index)
+{
+    if (!index.isValid() || index.column() != 0)
+        return;
+    const QAbstractItemModel *model = tableView->model();
+    const QString name = model->index(index.row(), 0).data().toString();
+    const QString type = model->index(index.row(), 1).data().toString();
+    if (type == QLatin1String("<DIR>"))
+        clickToFolder(cpath + name + QLatin1Char('/'));
+    else if (type == QLatin1String("<FILE>"))
+        clickToFile(cpath + name);
+}
+
+void MainWindow::sigCursorRestoreEmitted()
+{
+    if (m_busyLevels > 0)
+        --m_busyLevels;
+    QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::labelFolderIconLeftClicked()
+{
+    setCurrentPath(homepath);
+    clickToFolder(cpath);
+}
+
+void MainWindow::labelFolderIconRightClicked()
+{
+    showmsg(QStringLiteral("Home: %1").arg(homepath));
+}
+
+void MainWindow::labelRefreshLeftClicked()
+{
+    clickToFolder(cpath);
+}
+
+// The address field, file opening, downloads and the download-folder icon
+// are filled in by the explorer's actions; until then they do nothing.
+void MainWindow::labelFolderOpenLeftClicked() {}
+void MainWindow::labelFolderOpenRightClicked() {}
+void MainWindow::labelDownloadLeftClicked() {}
+void MainWindow::textInputTextChanged(const QString &) {}
+void MainWindow::textInputReturnPressed() {}
+void MainWindow::clickToFile(const QString &) {}
 
 namespace veltraneMain {
 
@@ -14,15 +220,38 @@ void main(std::optional<cmdline::Args> args, const std::optional<std::string> &p
         veltraneconfig::setProxyConfiguration(proxyaddr);
     if (!args)
         args = cmdline::parse();
+
+    std::string baseurl = remote::REMOTE_URL;
+    std::string path = "/";
+    std::string lfolder;
     if (args->cmd && *args->cmd == "veltrane") {
         if (!cmdline::given(args->baseurl) || !cmdline::given(args->rfp) || !cmdline::given(args->lfolder)) {
             std::cout << "Error: --baseurl, --rfp, --lfolder must be present" << std::endl;
             std::exit(1);
         }
+        baseurl = *args->baseurl;
+        path = *args->rfp;
+        lfolder = *args->lfolder;
     }
-    std::cout.flush();
-    std::cerr << "The explorer window is not built yet." << std::endl;
-    std::exit(3);
+
+    // QApplication keeps references to argc and argv for its whole life.
+    static std::vector<std::string> arguments = cmdline::processArguments();
+    if (arguments.empty())
+        arguments.push_back("kestrune");
+    static std::vector<char *> argv;
+    static int argc = 0;
+    std::unique_ptr<QApplication> app;
+    if (!QCoreApplication::instance()) {
+        argv.clear();
+        for (auto &a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        argc = int(arguments.size());
+        app = std::make_unique<QApplication>(argc, argv.data());
+    }
+
+    MainWindow window(QString::fromStdString(baseurl), QString::fromStdString(path), QString::fromStdString(lfolder));
+    QApplication::exec();
 }
 
 } // namespace veltraneMain

@@ -1,8 +1,78 @@
 #pragma once
 #include "launcher/cmdline.h"
+#include "veltrane/veltraneWindow.h"
+
+#include <QLabel>
+#include <QString>
 
 #include <optional>
 #include <string>
+
+// One segment of the breadcrumb; a press on it (any button) emits clicked.
+class FolderLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit FolderLabel(const QString &text, const QString &path = QString());
+
+    void setFullPath(const QString &path) { fullpath = path; }
+    QString getFullPath() const { return fullpath; }
+
+    QString fullpath;
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+};
+
+// The explorer window: navigation state and the user's actions.
+class MainWindow : public veltraneWindow {
+    Q_OBJECT
+public:
+    // An empty `lfolder` means the per-user download folder; an empty
+    // `position` leaves the placement to the window system.
+    MainWindow(const QString &baseurl, const QString &path, const QString &lfolder = QString(),
+               const QString &position = QString());
+    ~MainWindow() override;
+
+    void setCurrentPath(const QString &path);
+    QString getCurrentPath() const { return cpath; }
+    void setInitialConfiguration(const QString &baseurl, const QString &path);
+    void displayUrl();
+    void clickToFolder(const QString &path);
+    void tableDoubleClicked(const QModelIndex &index);
+    void sigCursorRestoreEmitted();
+
+    void displayFolder(const QString &folder) override;
+    void folderClicked() override;
+    void labelFolderIconLeftClicked() override;
+    void labelFolderIconRightClicked() override;
+    void labelRefreshLeftClicked() override;
+    void labelFolderOpenLeftClicked() override;
+    void labelFolderOpenRightClicked() override;
+    void labelDownloadLeftClicked() override;
+    void textInputTextChanged(const QString &text) override;
+    void textInputReturnPressed() override;
+    virtual void clickToFile(const QString &path);
+
+    QString baseurl;
+    QString cpath;
+    QString homepath;
+    QString downloadfolder;
+    QStringList header;
+    FolderRows data;
+
+signals:
+    void sigCursorRestore();
+
+private:
+    struct Listing;
+    void navigationCompleted(quint64 navigation, bool ok, const Listing &listing);
+
+    quint64 m_navigation = 0;  // number of the latest navigation
+    int m_busyLevels = 0;      // busy-cursor levels pushed and not yet taken off
+};
 
 namespace veltraneMain {
 

@@ -1,0 +1,139 @@
+#include "veltrane/ui_veltrane.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QSpacerItem>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const int BAR_HEIGHT = 28;
+
+QLabel *iconLabel(QWidget *parent, const char *name)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignRight | Qt::AlignTrailing | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
+
+void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
+{
+    if (MainWindow->objectName().isEmpty())
+        MainWindow->setObjectName(QStringLiteral("MainWindow"));
+    MainWindow->resize(677, 522);
+    QPalette palette;
+    const QBrush white(QColor(255, 255, 255, 255), Qt::SolidPattern);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setBrush(group, QPalette::Base, white);
+        palette.setBrush(group, QPalette::Window, white);
+    }
+    MainWindow->setPalette(palette);
+    MainWindow->setAutoFillBackground(true);
+
+    centralwidget = new QWidget(MainWindow);
+    centralwidget->setObjectName(QStringLiteral("centralwidget"));
+    centralwidget->setAutoFillBackground(true);
+    verticalLayout = new QVBoxLayout(centralwidget);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+
+    horizontalLayout = new QHBoxLayout();
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    // -1 keeps the style's margin on that side.
+    horizontalLayout->setContentsMargins(-1, -1, 1, -1);
+    textInput = new QLineEdit(centralwidget);
+    textInput->setObjectName(QStringLiteral("textInput"));
+    QFont inputFont;
+    inputFont.setFamily(QStringLiteral("Calibri"));
+    inputFont.setPointSize(10);
+    textInput->setFont(inputFont);
+    textInput->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    textInput->setFrame(true);
+    textInput->setReadOnly(false);
+    textInput->setAutoFillBackground(false);
+    horizontalLayout->addWidget(textInput);
+    labelFolderOpen = iconLabel(centralwidget, "labelFolderOpen");
+    horizontalLayout->addWidget(labelFolderOpen);
+    labelDownload = iconLabel(centralwidget, "labelDownload");
+    horizontalLayout->addWidget(labelDownload);
+    labelRefresh = iconLabel(centralwidget, "labelRefresh");
+    horizontalLayout->addWidget(labelRefresh);
+    verticalLayout->addLayout(horizontalLayout);
+
+    frame = new QFrame(centralwidget);
+    frame->setObjectName(QStringLiteral("frame"));
+    frame->setAutoFillBackground(true);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Plain);
+    frame->setLineWidth(1);
+    frame->setMinimumHeight(BAR_HEIGHT);
+    frame->setMaximumSize(QSize(16777215, BAR_HEIGHT));
+    horizontalLayout_2 = new QHBoxLayout(frame);
+    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    horizontalLayout_2->setSpacing(0);
+    horizontalLayout_2->setContentsMargins(0, 0, 0, 0);
+    horizontalLayout2 = new QHBoxLayout();
+    horizontalLayout2->setObjectName(QStringLiteral("horizontalLayout2"));
+    horizontalSpacer_2 = new QSpacerItem(4 * BAR_HEIGHT, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    horizontalLayout2->addItem(horizontalSpacer_2);
+    labelFolderIcon = new QLabel(frame);
+    labelFolderIcon->setObjectName(QStringLiteral("labelFolderIcon"));
+    QSizePolicy policy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(labelFolderIcon->sizePolicy().hasHeightForWidth());
+    labelFolderIcon->setSizePolicy(policy);
+    labelFolderIcon->setMinimumWidth(BAR_HEIGHT);
+    labelFolderIcon->setMaximumSize(QSize(BAR_HEIGHT, BAR_HEIGHT));
+    horizontalLayout2->addWidget(labelFolderIcon);
+    hlFolder = new QHBoxLayout();
+    hlFolder->setObjectName(QStringLiteral("hlFolder"));
+    hlFolder->setSpacing(0);
+    horizontalLayout2->addLayout(hlFolder);
+    horizontalSpacer_3 = new QSpacerItem(4 * BAR_HEIGHT, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    horizontalLayout2->addItem(horizontalSpacer_3);
+    horizontalLayout_2->addLayout(horizontalLayout2);
+    verticalLayout->addWidget(frame);
+
+    tableView = new QTableView(centralwidget);
+    tableView->setObjectName(QStringLiteral("tableView"));
+    QFont tableFont;
+    tableFont.setFamily(QStringLiteral("Calibri"));
+    tableView->setFont(tableFont);
+    tableView->setFrameShape(QFrame::NoFrame);
+    tableView->setFrameShadow(QFrame::Plain);
+    tableView->setSortingEnabled(true);
+    verticalLayout->addWidget(tableView);
+
+    MainWindow->setCentralWidget(centralwidget);
+    menubar = new QMenuBar(MainWindow);
+    menubar->setObjectName(QStringLiteral("menubar"));
+    menubar->setGeometry(QRect(0, 0, 677, 22));
+    MainWindow->setMenuBar(menubar);
+    statusbar = new QStatusBar(MainWindow);
+    statusbar->setObjectName(QStringLiteral("statusbar"));
+    QFont statusFont;
+    statusFont.setFamily(QStringLiteral("Calibri"));
+    statusbar->setFont(statusFont);
+    statusbar->setAutoFillBackground(true);
+    MainWindow->setStatusBar(statusbar);
+
+    retranslateUi(MainWindow);
+}
+
+void Ui_MainWindow::retranslateUi(QMainWindow *MainWindow)
+{
+    MainWindow->setWindowTitle(QCoreApplication::translate("MainWindow", "MainWindow"));
+    textInput->setText(QString());
+    labelFolderOpen->setText(QCoreApplication::translate("MainWindow", "FO"));
+    labelDownload->setText(QCoreApplication::translate("MainWindow", "DL"));
+    labelRefresh->setText(QCoreApplication::translate("MainWindow", "RF"));
+    labelFolderIcon->setText(QCoreApplication::translate("MainWindow", "F"));
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMainWindow;
+class QMenuBar;
+class QSpacerItem;
+class QStatusBar;
+class QTableView;
+class QVBoxLayout;
+class QWidget;
+
+// The explorer's form: address field with three icons, breadcrumb bar with
+// the home icon, folder table and status bar.
+class Ui_MainWindow {
+public:
+    QWidget *centralwidget = nullptr;
+    QVBoxLayout *verticalLayout = nullptr;
+    QHBoxLayout *horizontalLayout = nullptr;
+    QLineEdit *textInput = nullptr;
+    QLabel *labelFolderOpen = nullptr;
+    QLabel *labelDownload = nullptr;
+    QLabel *labelRefresh = nullptr;
+    QFrame *frame = nullptr;
+    QHBoxLayout *horizontalLayout_2 = nullptr;
+    QHBoxLayout *horizontalLayout2 = nullptr;
+    QSpacerItem *horizontalSpacer_2 = nullptr;
+    QLabel *labelFolderIcon = nullptr;
+    QHBoxLayout *hlFolder = nullptr;
+    QSpacerItem *horizontalSpacer_3 = nullptr;
+    QTableView *tableView = nullptr;
+    QMenuBar *menubar = nullptr;
+    QStatusBar *statusbar = nullptr;
+
+    void setupUi(QMainWindow *MainWindow);
+    void retranslateUi(QMainWindow *MainWindow);
+};

@@ -1,0 +1,244 @@
+#include "veltrane/veltraneWindow.h"
+
+#include "veltrane/b64icon.h"
+#include "veltrane/veltranelogo_ico.h"
+#include "widgets/scalablefont.h"
+
+#include <QBitmap>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTableView>
+#include <QWindow>
+
+#include <cmath>
+
+FolderTableModel::FolderTableModel(const FolderRows &mylist, const QStringList &header, QObject *parent)
+    : QAbstractTableModel(parent), mylist(mylist), header(header)
+{
+}
+
+int FolderTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : mylist.size();
+}
+
+int FolderTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : header.size();
+}
+
+QVariant FolderTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole || index.row() >= mylist.size()
+        || index.column() >= int(FolderRow().size()))
+        return QVariant();
+    return mylist.at(index.row())[size_t(index.column())];
+}
+
+QVariant FolderTableModel::headerData(int col, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || col < 0 || col >= header.size())
+        return QVariant();
+    return header.at(col);
+}
+
+Qt::ItemFlags FolderTableModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+namespace {
+
+const int ROW_HEIGHT = 12;
+
+} // namespace
+
+veltraneWindow::veltraneWindow()
+{
+    setupUi(this);
+    setWindowTitle(QStringLiteral("Veltrane"));
+
+    progressbar = new QProgressBar();
+    statusbar->addPermanentWidget(progressbar);
+    progressbar->setTextVisible(false);
+    progressbar->setMaximumSize(100, 6);
+    progressbar->setRange(0, 100);
+    progressbar->setValue(0);
+
+    tableView->setShowGrid(false);
+    QHeaderView *rows = tableView->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(ROW_HEIGHT);
+    rows->setDefaultSectionSize(ROW_HEIGHT);
+    tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    // A QProgressBar ignores values outside its range, as progress_cb promises.
+    connect(this, &veltraneWindow::pBarSignal, progressbar, &QProgressBar::setValue);
+    connect(this, &veltraneWindow::sBarSignal, statusbar, [this](const QString &text) { statusbar->showMessage(text); });
+
+    setDefaultIconsFromBase64Data();
+    setWindowIcon(veltranelogo_ico::get_icon());
+
+    hlFolder->addStretch();
+
+    for (QLabel *label : {labelFolderIcon, labelFolderOpen, labelDownload, labelRefresh})
+        label->installEventFilter(this);
+
+    connect(textInput, &QLineEdit::textChanged, this, [this](const QString &text) { textInputTextChanged(text); });
+    connect(textInput, &QLineEdit::returnPressed, this, [this] { textInputReturnPressed(); });
+
+    show();
+    setScalableFonts();
+}
+
+void veltraneWindow::showmsg(const QString &text)
+{
+    // Direct on the GUI thread, queued from any other.
+    emit sBarSignal(text);
+}
+
+void veltraneWindow::progress_cb(int percent)
+{
+    emit pBarSignal(percent);
+}
+
+void veltraneWindow::message_cb(const QString &msg)
+{
+    emit sBarSignal(msg);
+}
+
+void veltraneWindow::setInput(const QString &text)
+{
+    textInput->setText(text);
+}
+
+void veltraneWindow::displayTable(const FolderRows &data, const QStringList &header)
+{
+    tabledata = data;
+    QAbstractItemModel *oldModel = tableView->model();
+    QItemSelectionModel *oldSelection = tableView->selectionModel();
+    tableView->setModel(new FolderTableModel(tabledata, header, tableView));
+    delete oldSelection;
+    delete oldModel;
+}
+
+void veltraneWindow::clearLayout()
+{
+    while (QLayoutItem *item = hlFolder->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            // The label may be the one whose click led here.
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+namespace {
+
+void dispatch(const QMouseEvent *event, veltraneWindow *w, void (veltraneWindow::*left)(),
+              void (veltraneWindow::*right)())
+{
+    if (event->button() == Qt::RightButton)
+        (w->*right)();
+    else
+        (w->*left)();
+}
+
+} // namespace
+
+void veltraneWindow::labelFolderIconClicked(QMouseEvent *event)
+{
+    dispatch(event, this, &veltraneWindow::labelFolderIconLeftClicked, &veltraneWindow::labelFolderIconRightClicked);
+}
+
+void veltraneWindow::labelFolderOpenClicked(QMouseEvent *event)
+{
+    dispatch(event, this, &veltraneWindow::labelFolderOpenLeftClicked, &veltraneWindow::labelFolderOpenRightClicked);
+}
+
+void veltraneWindow::labelRefreshClicked(QMouseEvent *event)
+{
+    dispatch(event, this, &veltraneWindow::labelRefreshLeftClicked, &veltraneWindow::labelRefreshRightClicked);
+}
+
+void veltraneWindow::labelDownloadClicked(QMouseEvent *event)
+{
+    dispatch(event, this, &veltraneWindow::labelDownloadLeftClicked, &veltraneWindow::labelDownloadRightClicked);
+}
+
+bool veltraneWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (watched == labelFolderIcon)
+            labelFolderIconClicked(me);
+        else if (watched == labelFolderOpen)
+            labelFolderOpenClicked(me);
+        else if (watched == labelRefresh)
+            labelRefreshClicked(me);
+        else if (watched == labelDownload)
+            labelDownloadClicked(me);
+        else
+            return QMainWindow::eventFilter(watched, event);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void veltraneWindow::labelDownloadRightClicked()
+{
+    showmsg(QStringLiteral("labelDownloadRightClicked"));
+}
+
+void veltraneWindow::setScalableFonts()
+{
+    font = QFont(QStringLiteral("Calibri"), 10);
+    if (QWindow *handle = windowHandle())
+        connect(handle, &QWindow::screenChanged, this, &veltraneWindow::updateFonts);
+    updateFonts();
+}
+
+void veltraneWindow::updateFonts()
+{
+    font.setPointSize(scalableFontSize(this));
+    const auto widgets = findChildren<QWidget *>();
+    for (QWidget *w : widgets)
+        w->setFont(font);
+    // The icons follow the screen's pixel ratio, so they stay sharp there.
+    setDefaultIconsFromBase64Data();
+    update();
+}
+
+void veltraneWindow::setDefaultIconsFromBase64Data()
+{
+    setTransparentIconFromBase64Data(labelFolderIcon, b64icon::FOLDER);
+    setTransparentIconFromBase64Data(labelFolderOpen, b64icon::FOLDER);
+    setTransparentIconFromBase64Data(labelDownload, b64icon::DOWNLOAD);
+    setTransparentIconFromBase64Data(labelRefresh, b64icon::REFRESH);
+}
+
+void veltraneWindow::setTransparentIconFromBase64Data(QLabel *label, const char *base64data)
+{
+    QPixmap pixmap;
+    pixmap.loadFromData(QByteArray::fromBase64(QByteArray(base64data)), "BMP");
+    pixmap.setMask(pixmap.createMaskFromColor(Qt::white, Qt::MaskInColor));
+    // On a high-density screen whole device pixels per icon pixel keep the
+    // 16 x 16 drawing sharp instead of smoothed.
+    const int ratio = std::max(1, int(std::lround(label->devicePixelRatioF())));
+    if (ratio > 1) {
+        pixmap = pixmap.scaled(pixmap.size() * ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        pixmap.setDevicePixelRatio(ratio);
+    }
+    label->setPixmap(pixmap);
+}

@@ -1,0 +1,329 @@
+#include "guitest.h"
+#include "listingserver.h"
+#include "veltrane/veltraneMain.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using guitest::idle;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Keeps every test away from the real per-user folders.
+class Environment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        qunsetenv("APPDATA");
+        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
+        guitest::app();
+    }
+
+private:
+    QTemporaryDir m_home;
+};
+const auto *const ENVIRONMENT = testing::AddGlobalTestEnvironment(new Environment);
+
+const std::string DATE = "2023/04/30 12:34";
+
+void fillTree(testsupport::ListingServer &server)
+{
+    server.addFolder("/tsg_sa");
+    server.addFile("/readme.txt", std::string(1536, 'r'));
+    server.addFolder("/Inbox");
+    server.addFile("/notes.zip", std::string(10, 'z'));
+    server.addFolder("/tsg_sa/WG2_Arch");
+    server.addFile("/tsg_sa/index.htm", "<html></html>");
+    server.addFolder("/tsg_sa/WG2_Arch/Docs");
+}
+
+// "name|type|date|size" for every row the table shows.
+Strings rows(const MainWindow &w)
+{
+    Strings out;
+    const QAbstractItemModel *m = w.tableView->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        std::string line;
+        for (int c = 0; c < m->columnCount(); ++c)
+            line += (c ? "|" : "") + m->index(r, c).data().toString().toStdString();
+        out.push_back(line);
+    }
+    return out;
+}
+
+// "text -> fullpath" for every breadcrumb label, in order.
+Strings breadcrumb(const MainWindow &w)
+{
+    Strings out;
+    for (int i = 0; i < w.hlFolder->count(); ++i)
+        if (auto *label = qobject_cast<FolderLabel *>(w.hlFolder->itemAt(i)->widget()))
+            out.push_back(label->text().toStdString() + " -> " + label->getFullPath().toStdString());
+    return out;
+}
+
+Strings texts(const QSignalSpy &spy)
+{
+    Strings out;
+    for (const auto &args : spy)
+        out.push_back(args.at(0).toString().toStdString());
+    return out;
+}
+
+std::string status(const MainWindow &w)
+{
+    return w.statusbar->currentMessage().toStdString();
+}
+
+// Double-clicks the cell at (row, column) as a user would.
+void doubleClick(MainWindow &w, int row, int column)
+{
+    const QModelIndex index = w.tableView->model()->index(row, column);
+    const QPoint at = w.tableView->visualRect(index).center();
+    // A real double-click: press and release, then the double-click event.
+    QTest::mouseClick(w.tableView->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(w.tableView->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+int rowNamed(const MainWindow &w, const QString &name)
+{
+    const auto *m = w.tableView->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, 0).data().toString() == name)
+            return r;
+    return -1;
+}
+
+class ExplorerWindow : public testing::Test {
+protected:
+    ExplorerWindow()
+    {
+        fillTree(server);
+        base = QString::fromStdString(server.baseUrl());
+    }
+    testsupport::ListingServer server;
+    QString base;
+    QTemporaryDir downloads;
+};
+
+} // namespace
+
+TEST_F(ExplorerWindow, StartOnRootShowsTheListing)
+{
+    MainWindow w(base, "/", downloads.path());
+    QSignalSpy spy(&w, &veltraneWindow::sBarSignal);
+    // The request is on its way; the table shows its titles only.
+    EXPECT_EQ(status(w), "Retrieving " + server.baseUrl() + "/");
+    EXPECT_EQ(breadcrumb(w), Strings{">  -> /"});
+    EXPECT_EQ(w.tableView->model()->rowCount(), 0);
+    EXPECT_EQ(w.tableView->model()->columnCount(), 4);
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(texts(spy), (Strings{"Retrieving / is done", "4 items in /"}));
+    EXPECT_EQ(rows(w), (Strings{"tsg_sa|<DIR>|" + DATE + "|", "readme.txt|<FILE>|" + DATE + "|1,5 KB",
+                                "Inbox|<DIR>|" + DATE + "|", "notes.zip|<FILE>|" + DATE + "|" + testsupport::sizeText(10)}));
+    EXPECT_EQ(w.textInput->text(), base + "/");
+    EXPECT_EQ(w.getCurrentPath(), "/");
+    EXPECT_EQ(w.downloadfolder, downloads.path() + "/");
+    EXPECT_EQ(w.tabledata.size(), 4);
+    EXPECT_EQ(w.windowTitle(), "Veltrane");
+
+    QStringList titles;
+    for (int c = 0; c < 4; ++c)
+        titles << w.tableView->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"Name", "Type", "Date", "Size"}));
+    EXPECT_FALSE(w.tableView->model()->headerData(0, Qt::Vertical).isValid());
+    EXPECT_EQ(w.tableView->rowHeight(0), 12);
+    // A click on a column title does not reorder the listing.
+    QTest::mouseClick(w.tableView->horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(w.tableView->horizontalHeader()->sectionViewportPosition(0) + 5, 5));
+    EXPECT_EQ(rows(w).front(), "tsg_sa|<DIR>|" + DATE + "|");
+}
+
+TEST_F(ExplorerWindow, BreadcrumbHasOneLabelPerSegment)
+{
+    struct Case {
+        QString path;
+        Strings labels;
+    } const cases[] = {
+        {"/", {">  -> /"}},
+        {"/tsg_sa/WG2_Arch/", {">  -> /", "tsg_sa>  -> /tsg_sa/", "WG2_Arch>  -> /tsg_sa/WG2_Arch/"}},
+        {"/a//b/", {">  -> /", "a>  -> /a/", "b>  -> /a/b/"}},
+        {"/tsg_sa", {">  -> /", "tsg_sa>  -> /tsg_sa/"}},
+    };
+    MainWindow w(base, "/", downloads.path());
+    ASSERT_TRUE(idle());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        w.clickToFolder(c.path);
+        EXPECT_EQ(breadcrumb(w), c.labels);
+        // The labels sit at the left: a stretch closes the bar.
+        EXPECT_NE(w.hlFolder->itemAt(w.hlFolder->count() - 1)->spacerItem(), nullptr);
+        ASSERT_TRUE(idle());
+    }
+}
+
+TEST_F(ExplorerWindow, DoubleClickOnAFolderNameEntersIt)
+{
+    MainWindow w(base, "/", downloads.path());
+    ASSERT_TRUE(idle());
+    const int row = rowNamed(w, "tsg_sa");
+    ASSERT_GE(row, 0);
+    const int listings = server.listingRequestCount();
+
+    for (int column : {1, 2, 3}) {
+        doubleClick(w, row, column);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << column;
+    }
+    EXPECT_EQ(server.listingRequestCount(), listings);
+    EXPECT_EQ(w.getCurrentPath(), "/");
+    EXPECT_EQ(status(w), "4 items in /");
+
+    doubleClick(w, row, 0);
+    EXPECT_EQ(w.getCurrentPath(), "/tsg_sa/");
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(rows(w), (Strings{"WG2_Arch|<DIR>|" + DATE + "|", "index.htm|<FILE>|" + DATE + "|" + testsupport::sizeText(13)}));
+    EXPECT_EQ(status(w), "2 items in /tsg_sa/");
+    EXPECT_EQ(w.textInput->text(), base + "/tsg_sa/");
+    EXPECT_EQ(breadcrumb(w), (Strings{">  -> /", "tsg_sa>  -> /tsg_sa/"}));
+
+    // A file row does not navigate.
+    doubleClick(w, rowNamed(w, "index.htm"), 0);
+    EXPECT_EQ(w.getCurrentPath(), "/tsg_sa/");
+}
+
+TEST_F(ExplorerWindow, BreadcrumbHomeAndRefreshNavigate)
+{
+    MainWindow w(base, "/tsg_sa", downloads.path());
+    EXPECT_EQ(w.getCurrentPath(), "/tsg_sa/");
+    EXPECT_EQ(w.homepath, "/tsg_sa");
+    ASSERT_TRUE(idle());
+
+    w.clickToFolder("/tsg_sa/WG2_Arch/");
+    ASSERT_TRUE(idle());
+    // The root label of the breadcrumb.
+    auto *root = qobject_cast<FolderLabel *>(w.hlFolder->itemAt(0)->widget());
+    ASSERT_NE(root, nullptr);
+    QTest::mouseClick(root, Qt::LeftButton);
+    EXPECT_EQ(w.getCurrentPath(), "/");
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(rows(w).size(), 4u);
+
+    QTest::mousePress(w.labelFolderIcon, Qt::RightButton);
+    EXPECT_EQ(status(w), "Home: /tsg_sa");
+    QTest::mousePress(w.labelFolderIcon, Qt::LeftButton);
+    EXPECT_EQ(w.getCurrentPath(), "/tsg_sa/");
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(status(w), "2 items in /tsg_sa/");
+
+    const int listings = server.listingRequestCount();
+    QTest::mousePress(w.labelRefresh, Qt::RightButton);
+    EXPECT_EQ(server.listingRequestCount(), listings);
+    EXPECT_EQ(status(w), "2 items in /tsg_sa/");
+    QTest::mousePress(w.labelRefresh, Qt::LeftButton);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(server.listingRequestCount(), listings + 1);
+    EXPECT_EQ(server.requestedPaths().back(), "/tsg_sa/");
+
+    QTest::mousePress(w.labelDownload, Qt::RightButton);
+    EXPECT_EQ(status(w), "labelDownloadRightClicked");
+}
+
+TEST_F(ExplorerWindow, FailedListingRestoresTheCursorAndNamesTheCause)
+{
+    std::string deadBase;
+    {
+        testsupport::ListingServer gone;
+        deadBase = gone.baseUrl();
+    }
+    server.setStatus("/broken/", 500);
+    struct Case {
+        std::string base, path, expected;
+    } const cases[] = {
+        {server.baseUrl(), "/missing/", "404"},
+        {server.baseUrl(), "/broken/", "500"},
+        {deadBase, "/", deadBase + "/"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.base + c.path);
+        MainWindow w(QString::fromStdString(c.base), QString::fromStdString(c.path), downloads.path());
+        ASSERT_TRUE(idle());
+        EXPECT_NE(status(w).find(c.expected), std::string::npos) << status(w);
+        EXPECT_NE(status(w).find(c.base + c.path), std::string::npos) << status(w);
+        EXPECT_EQ(w.tableView->model()->rowCount(), 0);
+        EXPECT_EQ(w.getCurrentPath().toStdString(), c.path);
+    }
+}
+
+TEST_F(ExplorerWindow, OnlyTheLatestOfOverlappingNavigationsFillsTheTable)
+{
+    MainWindow w(base, "/", downloads.path());
+    ASSERT_TRUE(idle());
+    server.setLatencyMs(50);
+    w.clickToFolder("/tsg_sa/WG2_Arch/");
+    w.clickToFolder("/missing/");
+    w.clickToFolder("/tsg_sa/");
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(rows(w).size(), 2u);
+    EXPECT_EQ(status(w), "2 items in /tsg_sa/");
+    EXPECT_EQ(breadcrumb(w), (Strings{">  -> /", "tsg_sa>  -> /tsg_sa/"}));
+}
+
+TEST_F(ExplorerWindow, ToolbarIconsShowNoWhite)
+{
+    MainWindow w(base, "/", downloads.path());
+    ASSERT_TRUE(idle());
+    for (QLabel *label : {w.labelFolderIcon, w.labelFolderOpen, w.labelDownload, w.labelRefresh}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        const QImage img = label->pixmap(Qt::ReturnByValue).toImage();
+        const double ratio = img.devicePixelRatio();
+        ASSERT_EQ(img.size(), QSize(16, 16) * ratio);
+        EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);
+        int opaque = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                EXPECT_FALSE(qAlpha(p) != 0 && (p & 0xFFFFFF) == 0xFFFFFF) << x << "," << y;
+                opaque += qAlpha(p) == 255;
+            }
+        EXPECT_GT(opaque, 20);
+    }
+    EXPECT_FALSE(w.windowIcon().isNull());
+}
+
+TEST_F(ExplorerWindow, MainOpensTheGivenServerAndFolder)
+{
+    // main runs its own event loop; close the window once it shows the folder.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *w = qobject_cast<MainWindow *>(top))
+                if (w->statusbar->currentMessage() == "2 items in /tsg_sa/") {
+                    EXPECT_EQ(w->baseurl, base);
+                    EXPECT_EQ(w->downloadfolder, downloads.path() + "/");
+                    w->close();
+                }
+    });
+    closer.start(10);
+    QTimer::singleShot(20000, [] { QApplication::exit(1); });  // a stuck window fails instead of hanging
+    cmdline::Args args;
+    args.cmd = "veltrane";
+    args.baseurl = server.baseUrl();
+    args.rfp = "/tsg_sa/";
+    args.lfolder = downloads.path().toStdString();
+    testing::internal::CaptureStdout();
+    veltraneMain::main(args, std::nullopt);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(server.requestedPaths().front(), "/tsg_sa/");
+}
