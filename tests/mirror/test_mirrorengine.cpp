@@ -1,0 +1,334 @@
+#include "listingserver.h"
+#include "mirror/mirror.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int64_t LAST_MODIFIED_EPOCH = 1682858096;  // Sun, 30 Apr 2023 12:34:56 GMT
+constexpr std::int64_t FOLDER_DATE_EPOCH = 1682858040;    // 2023/04/30 12:34
+
+std::int64_t mtimeOf(const fs::path &p)
+{
+    struct stat st {};
+    EXPECT_EQ(stat(p.c_str(), &st), 0) << p;
+    return std::int64_t(st.st_mtime);
+}
+
+// Every file and folder below `root`, relative, sorted.
+std::vector<std::string> contents(const fs::path &root)
+{
+    std::vector<std::string> out;
+    if (!fs::exists(root))
+        return out;
+    for (const auto &e : fs::recursive_directory_iterator(root))
+        out.push_back(fs::relative(e.path(), root).generic_string() + (e.is_directory() ? "/" : ""));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What the engine reports, from whichever thread.
+struct Recorder {
+    mutable std::mutex m;
+    std::vector<std::string> status, messages;
+    std::vector<int> p1, p2;
+    std::function<void(const std::string &)> onStatus;
+
+    Mirror::TextCallback statusCallback()
+    {
+        return [this](const std::string &t) {
+            {
+                std::lock_guard<std::mutex> g(m);
+                status.push_back(t);
+            }
+            if (onStatus)
+                onStatus(t);
+        };
+    }
+    Mirror::TextCallback messageCallback()
+    {
+        return [this](const std::string &t) {
+            std::lock_guard<std::mutex> g(m);
+            messages.push_back(t);
+        };
+    }
+    Mirror::ProgressCallback search()
+    {
+        return [this](int p) {
+            std::lock_guard<std::mutex> g(m);
+            p1.push_back(p);
+        };
+    }
+    Mirror::ProgressCallback downloads()
+    {
+        return [this](int p) {
+            std::lock_guard<std::mutex> g(m);
+            p2.push_back(p);
+        };
+    }
+    int count(const std::string &text) const
+    {
+        std::lock_guard<std::mutex> g(m);
+        return int(std::count(status.begin(), status.end(), text));
+    }
+};
+
+class Engine : public ::testing::Test {
+protected:
+    testsupport::ListingServer server;
+    QTemporaryDir tmp;
+    fs::path lroot = fs::path(tmp.path().toStdString()) / "copy";
+    std::string lfolder = lroot.string();
+    Recorder rec;
+
+    // Runs read and copy with the standard output captured; gives the output.
+    std::string run(Mirror &mirror, const std::string &rfolder)
+    {
+        testing::internal::CaptureStdout();
+        mirror.read(server.baseUrl(), rfolder, rec.search());
+        mirror.copy(lfolder, rec.downloads());
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+std::string listingPage(const std::vector<std::pair<std::string, std::string>> &rows)
+{
+    std::string html = "<html><body><table>\n";
+    for (const auto &[name, size] : rows)
+        html += "<tr><td></td><td>" + name + "</td><td>2023/04/30 12:34</td><td>" + size + "</td></tr>\n";
+    return html + "</table></body></html>\n";
+}
+
+} // namespace
+
+TEST_F(Engine, RemoteFolderWithAndWithoutTrailingSlash)
+{
+    server.addFile("/a/b/X/f.doc", std::string(1536, 'f'));
+    struct Case {
+        std::string rfolder, firstStatus, listingX, file;
+    };
+    const Case cases[] = {
+        {"/a/b/", "Searching: ", "/a/b//X", "/a/b//X/f.doc"},
+        {"/a/b", "Searching: b", "/a/b/X", "/a/b/X/f.doc"},
+    };
+    for (const auto &c : cases) {
+        fs::remove_all(lroot);
+        fs::create_directory(lroot);
+        server.resetCounters();
+        Recorder r;
+        Mirror mirror(r.statusCallback());
+        testing::internal::CaptureStdout();
+        mirror.read(server.baseUrl(), c.rfolder, r.search());
+        mirror.copy(lfolder, r.downloads());
+        const std::string out = testing::internal::GetCapturedStdout();
+
+        ASSERT_GE(r.status.size(), 2u);
+        EXPECT_EQ(r.status[0], c.firstStatus);
+        EXPECT_EQ(r.status[1], "Searching: X");
+        EXPECT_EQ(server.requestedTargets(), (std::vector<std::string>{c.rfolder, c.listingX, c.file}));
+        EXPECT_EQ(out, " [R] / (HOME: " + c.rfolder + ")\n    [D] /X\n");
+        EXPECT_EQ(r.p1, std::vector<int>{100});
+        EXPECT_EQ(r.status.back(), "Downloading files [1/1]: Completed");
+        EXPECT_EQ(r.p2.back(), 100);
+        EXPECT_EQ(contents(lroot), (std::vector<std::string>{"X/", "X/f.doc"}));
+        EXPECT_EQ(fs::file_size(lroot / "X" / "f.doc"), 1536u);
+        EXPECT_EQ(mtimeOf(lroot / "X" / "f.doc"), LAST_MODIFIED_EPOCH);
+        EXPECT_EQ(mtimeOf(lroot / "X"), FOLDER_DATE_EPOCH);
+    }
+}
+
+TEST_F(Engine, SearchProgressOfLeafFolders)
+{
+    // Ten shares of 0.1 add up to just below 1: the last report is 99.
+    for (int i = 0; i < 10; ++i)
+        server.addFile("/ten/L" + std::to_string(i) + "/f.txt", "x");
+    server.addFile("/flat/f.txt", "x");
+    const std::pair<std::string, int> cases[] = {{"/ten", 99}, {"/flat", 100}};
+    for (const auto &[rfolder, last] : cases) {
+        Recorder r;
+        Mirror mirror(r.statusCallback());
+        testing::internal::CaptureStdout();
+        mirror.read(server.baseUrl(), rfolder, r.search());
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(*std::max_element(r.p1.begin(), r.p1.end()), last) << rfolder;
+        EXPECT_EQ(r.p1.size(), rfolder == "/ten" ? 10u : 1u);
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), rfolder == "/ten" ? 11 : 1);
+    }
+}
+
+TEST_F(Engine, FailingRootListing)
+{
+    server.setStatus("/r", 500);
+    Mirror mirror(rec.statusCallback(), rec.messageCallback());
+    const std::string out = run(mirror, "/r");
+    ASSERT_EQ(rec.messages.size(), 2u);
+    EXPECT_EQ(rec.messages[0], "During DTS, failed to retrieve folder (/r)");
+    EXPECT_EQ(rec.messages[1].rfind("  : ", 0), 0u);
+    EXPECT_NE(rec.messages[1].find("500"), std::string::npos) << rec.messages[1];
+    EXPECT_EQ(out.rfind(rec.messages[0] + "\n" + rec.messages[1] + "\n", 0), 0u) << out;
+    EXPECT_EQ(mirror.tree()->nfolders, 1);
+    EXPECT_TRUE(fs::is_directory(lroot));
+    EXPECT_TRUE(contents(lroot).empty());
+    EXPECT_EQ(rec.count("Downloading 0 files"), 1);
+    EXPECT_EQ(rec.count("Downloading files [0/0]: Completed"), NUM_WORKERS + 1);
+    EXPECT_EQ(rec.p2, std::vector<int>(NUM_WORKERS + 1, 100));
+}
+
+TEST_F(Engine, StopDuringDiscovery)
+{
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            server.addFile("/s/D" + std::to_string(i) + "/E" + std::to_string(j) + "/f.txt", "x");
+    server.setLatencyMs(20);
+    Mirror mirror(rec.statusCallback());
+    int searched = 0;
+    rec.onStatus = [&](const std::string &t) {
+        if (t.rfind("Searching: ", 0) == 0 && ++searched == 3)
+            mirror.pause();
+    };
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    mirror.read(server.baseUrl(), "/s", rec.search());
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(mirror.tree(), nullptr);
+    EXPECT_LT(mirror.tree()->nfolders, 31);
+    EXPECT_EQ(out.rfind(" [R] / (HOME: /s)\n", 0), 0u) << out;
+    EXPECT_NE(err.find("Mirror Stopped"), std::string::npos);
+
+    const auto statuses = rec.status.size();
+    server.resetCounters();
+    mirror.copy(lfolder, rec.downloads());
+    EXPECT_EQ(rec.status.size(), statuses);
+    EXPECT_TRUE(rec.p2.empty());
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_FALSE(fs::exists(lroot));
+}
+
+TEST_F(Engine, StopDuringDownloads)
+{
+    const int N = 40;
+    for (int i = 0; i < N; ++i)
+        server.addFile("/s/f" + std::to_string(i) + ".bin", std::string(3000 + i, 'b'));
+    server.setLatencyMs(20);
+    Mirror mirror(rec.statusCallback());
+    rec.onStatus = [&](const std::string &t) {
+        if (t == "Downloading files [5/40]")
+            mirror.pause();
+    };
+    run(mirror, "/s");
+
+    const auto stopped = rec.count("Downloading stopped");
+    EXPECT_EQ(stopped, NUM_WORKERS);
+    const std::string last = rec.status.back();
+    const int done = mirror.downloaded();
+    EXPECT_LT(done, N);
+    EXPECT_EQ(last, "Downloading files [" + std::to_string(done) + "/40]: Ended with 0 failures");
+    // Every "Downloading stopped" comes before the end text.
+    const auto firstStopped = std::find(rec.status.begin(), rec.status.end(), "Downloading stopped");
+    EXPECT_EQ(std::count(firstStopped, rec.status.end() - 1, std::string("Downloading stopped")), stopped);
+    EXPECT_EQ(rec.p2.back(), 100);
+    // What is on disk is complete, and no temporary file is left.
+    int files = 0;
+    for (const auto &e : fs::directory_iterator(lroot)) {
+        const std::string name = e.path().filename().string();
+        ASSERT_EQ(name.find("__ZRK"), std::string::npos) << name;
+        EXPECT_EQ(fs::file_size(e.path()), 3000u + std::stoul(name.substr(1)));
+        ++files;
+    }
+    EXPECT_EQ(files, done);
+}
+
+TEST_F(Engine, AbortEndsTheTransferInFlight)
+{
+    server.addGeneratedFile("/s/big.bin", 50 * 1024 * 1024);
+    Mirror *engine = nullptr;
+    Mirror mirror(rec.statusCallback(), [&](const std::string &t) {
+        if (t == "Downloading: big.bin")
+            engine->abort();
+    });
+    engine = &mirror;
+    run(mirror, "/s");
+    EXPECT_EQ(mirror.failed(), 1);
+    EXPECT_GE(rec.count("Downloading stopped"), 1);
+    EXPECT_EQ(rec.status.back(), "Downloading files [0/1]: Ended with 1 failures");
+    EXPECT_TRUE(contents(lroot).empty());
+}
+
+TEST_F(Engine, SecondRunRequestsNoFile)
+{
+    server.addFile("/s/a.txt", std::string(1536, 'a'));
+    server.addFile("/s/X/b.txt", std::string(1600, 'b'));
+    server.addFile("/s/X/Y/c.txt", "");
+    {
+        Mirror first(rec.statusCallback());
+        run(first, "/s");
+        EXPECT_EQ(first.downloaded(), 3);
+    }
+    server.resetCounters();
+    Recorder again;
+    Mirror second(again.statusCallback());
+    testing::internal::CaptureStdout();
+    second.read(server.baseUrl(), "/s");
+    second.copy(lfolder);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(server.fileRequestCount(), 0);
+    EXPECT_EQ(server.listingRequestCount(), 3);
+    EXPECT_EQ(again.status.back(), "Downloading files [3/3]: Completed");
+    EXPECT_EQ(contents(lroot), (std::vector<std::string>{"X/", "X/Y/", "X/Y/c.txt", "X/b.txt", "a.txt"}));
+}
+
+TEST_F(Engine, NamesThatLeaveTheFolderAreNeitherListedNorWritten)
+{
+    server.addFile("/m/ok.txt", "ok");
+    server.addFile("/m/good/g.txt", "g");
+    server.setPage("/m", listingPage({{"..", ""}, {".", ""}, {"", ""}, {"good", ""}, {"ok.txt", "0 KB"},
+                                      {"a\\b", "0 KB"}, {"gone.txt", "0 KB"}}));
+    Mirror mirror(rec.statusCallback());
+    const std::string out = run(mirror, "/m");
+
+    auto targets = server.requestedTargets();
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<std::string>{"/m", "/m/gone.txt", "/m/good", "/m/good/g.txt", "/m/ok.txt"}));
+    for (const char *name : {"\"..\"", "\".\"", "\"\""})
+        EXPECT_NE(out.find("Not searching the folder " + std::string(name) + " in /"), std::string::npos)
+            << out;
+    EXPECT_EQ(mirror.tree()->nfolders, 5);
+    EXPECT_EQ(*std::max_element(rec.p1.begin(), rec.p1.end()), 100);
+    EXPECT_EQ(contents(lroot), (std::vector<std::string>{"good/", "good/g.txt", "ok.txt"}));
+    EXPECT_EQ(mirror.failed(), 2);  // "a\b" and the file that answers 404
+    EXPECT_EQ(rec.status.back(), "Downloading files [2/4]: Ended with 2 failures");
+}
+
+// With the queue full, a worker lists the folder itself instead of waiting:
+// ten workers on a queue of one job must still find the whole tree.
+TEST_F(Engine, TinyQueueBoundOnAWideTree)
+{
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 2; ++j)
+            server.addFile("/w/D" + std::to_string(i) + "/E" + std::to_string(j) + "/g.txt", "g");
+    server.addFile("/w/D0/late.txt", "l");
+    Mirror mirror(rec.statusCallback());
+    mirror.setQueueBound(1);
+    run(mirror, "/w");
+
+    EXPECT_EQ(mirror.tree()->nfolders, 121);
+    EXPECT_EQ(mirror.tree()->nfiles, 81);
+    for (const Tree::DirNode *folder : mirror.tree()->folders()) {
+        const auto firstDir = std::find_if(folder->children.begin(), folder->children.end(),
+                                           [](const auto &c) { return c->isfolder(); });
+        EXPECT_TRUE(std::none_of(firstDir, folder->children.end(), [](const auto &c) { return c->isfile(); }))
+            << folder->fullpath();
+    }
+    EXPECT_EQ(rec.status.back(), "Downloading files [81/81]: Completed");
+    EXPECT_TRUE(fs::is_regular_file(lroot / "D39" / "E1" / "g.txt"));
+}
