@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -28,6 +29,8 @@ struct mainWindow::Run {
     std::mutex mutex;
     std::condition_variable cv;
     bool ended = false;
+
+    QPointer<Agent> task;  // GUI thread only; gone once the completion was delivered or dropped
 
     std::shared_ptr<Mirror> mirror() const { return std::atomic_load(&engine); }
 
@@ -92,8 +95,9 @@ private:
 
 namespace {
 
-// How long closing the window waits for stopped runs to clean up.
-constexpr auto CLOSE_WAIT = std::chrono::milliseconds(1000);
+// How long closing the window waits for stopped runs to remove their
+// temporary files; aborted transfers normally end within a fraction of it.
+constexpr auto CLOSE_WAIT = std::chrono::milliseconds(3000);
 
 struct RunTexts {
     std::string baseurl;
@@ -123,7 +127,7 @@ std::shared_ptr<Mirror> mainWindow::mirror() const { return m_run ? m_run->mirro
 bool mainWindow::running() const
 {
     for (const auto &run : m_runs)
-        if (!run->hasEnded())
+        if (run->task || !run->hasEnded())
             return true;
     return false;
 }
@@ -163,7 +167,8 @@ void mainWindow::start()
     // run has ended, so two engines never write the same files at once.
     std::shared_ptr<Run> previous = m_run;
     m_run = run;
-    m_runs.erase(std::remove_if(m_runs.begin(), m_runs.end(), [](const auto &r) { return r->hasEnded(); }),
+    m_runs.erase(std::remove_if(m_runs.begin(), m_runs.end(),
+                                [](const auto &r) { return !r->task && r->hasEnded(); }),
                  m_runs.end());
     m_runs.push_back(run);
 
@@ -191,7 +196,7 @@ void mainWindow::start()
         }
         return true;
     };
-    perform(this, std::move(body), {}, [this, run] { runCompleted(run); });
+    run->task = perform(this, std::move(body), {}, [this, run] { runCompleted(run); });
 }
 
 void mainWindow::resume() { start(); }
@@ -240,6 +245,8 @@ void mainWindow::tToRightClicked() { openFolder(); }
 
 void mainWindow::closeEvent(QCloseEvent *event)
 {
+    // The window goes at once; the process follows when the runs have ended.
+    hide();
     stopRuns();
     event->accept();
 }

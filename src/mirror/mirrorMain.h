@@ -38,7 +38,7 @@ public:
     // The current run's stop flag and engine (absent until a run made one).
     bool shouldstop() const;
     std::shared_ptr<Mirror> mirror() const;
-    // True while the body of some run has not ended yet.
+    // True while some run has not ended or its completion is still due.
     bool running() const;
 
     void bStartClicked() override;

@@ -1,0 +1,473 @@
+// The mirror window on the offscreen platform against a local listing server.
+#include "listingserver.h"
+#include "mirror/mirrorMain.h"
+#include "remote/desktop.h"
+#include "widgets/scalablefont.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <set>
+
+namespace fs = std::filesystem;
+using namespace mirrorMain;
+
+namespace {
+
+QApplication &app()
+{
+    static int argc = 1;
+    static char name[] = "test_mirrorwindow";
+    static char *argv[] = {name, nullptr};
+    static QApplication a(argc, argv);
+    return a;
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30000)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+class DesktopRecorder : public remote::Desktop {
+public:
+    void openPath(const std::string &path) override { paths.push_back(path); }
+    void openUrl(const std::string &url) override { urls.push_back(url); }
+    std::vector<std::string> paths;
+    std::vector<std::string> urls;
+};
+
+// What the window's two signals carried, in the order the GUI thread got
+// them: "msg:<text>" and "pct:<value>".
+class Events : public QObject {
+public:
+    explicit Events(mirrorWindow &w)
+    {
+        connect(&w, &mirrorWindow::progress, this, [this](const QString &m) { items.push_back("msg:" + m); });
+        connect(&w, &mirrorWindow::pBar1signal, this,
+                [this](int p) { items.push_back("pct:" + QString::number(p)); });
+    }
+    int indexOf(const QString &item, int from = 0) const { return int(items.indexOf(item, from)); }
+    bool hasPrefix(const QString &prefix, int from = 0) const
+    {
+        for (int i = from; i < items.size(); ++i)
+            if (items[i].startsWith(prefix))
+                return true;
+        return false;
+    }
+    QStringList messages() const
+    {
+        QStringList m;
+        for (const auto &i : items)
+            if (i.startsWith("msg:"))
+                m << i.mid(4);
+        return m;
+    }
+    std::vector<int> percents(int from, int to) const
+    {
+        std::vector<int> p;
+        for (int i = from; i < to && i < items.size(); ++i)
+            if (items[i].startsWith("pct:"))
+                p.push_back(items[i].mid(4).toInt());
+        return p;
+    }
+    QStringList items;
+};
+
+struct RemoteFile {
+    std::string path;  // below the mirrored folder
+    std::size_t size;
+};
+
+std::string contentOf(const RemoteFile &f)
+{
+    std::string c(f.size, '\0');
+    for (std::size_t i = 0; i < f.size; ++i)
+        c[i] = char('a' + (i * 7 + f.path.size()) % 26);
+    return c;
+}
+
+std::string readFile(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Two folders without subfolders under the root: discovery reports 50 and
+// 100; four files: downloads report 25, 50, 75 and 100.
+const std::vector<RemoteFile> SMALL_TREE = {
+    {"/Docs/a.txt", 1536}, {"/Docs/b.doc", 3000}, {"/Report/c.txt", 100}, {"/Report/d.zip", 70000}};
+
+class MirrorWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        remote::setDesktop(&desktop);
+        ASSERT_TRUE(tmp.isValid());
+    }
+    void TearDown() override { remote::setDesktop(nullptr); }
+
+    void serve(const std::vector<RemoteFile> &files)
+    {
+        server.addFolder(ROOT);
+        for (const auto &f : files)
+            server.addFile(ROOT + f.path, contentOf(f));
+    }
+    std::string local() const { return tmp.path().toStdString() + "/copy"; }
+    bool complete(const RemoteFile &f) const
+    {
+        const fs::path p = local() + f.path;
+        return fs::is_regular_file(p) && readFile(p) == contentOf(f);
+    }
+    int completeCount(const std::vector<RemoteFile> &files) const
+    {
+        int n = 0;
+        for (const auto &f : files)
+            n += complete(f) ? 1 : 0;
+        return n;
+    }
+    // Files below the local folder that are not complete copies of remote files.
+    std::vector<std::string> strayFiles(const std::vector<RemoteFile> &files) const
+    {
+        std::set<std::string> expected;
+        for (const auto &f : files)
+            if (complete(f))
+                expected.insert(f.path);
+        std::vector<std::string> stray;
+        if (!fs::exists(local()))
+            return stray;
+        for (const auto &e : fs::recursive_directory_iterator(local()))
+            if (e.is_regular_file()) {
+                const std::string rel = "/" + fs::relative(e.path(), local()).generic_string();
+                if (!expected.count(rel))
+                    stray.push_back(rel);
+            }
+        return stray;
+    }
+
+    const std::string ROOT = "/ftp/Meeting";
+    testsupport::ListingServer server;
+    DesktopRecorder desktop;
+    QTemporaryDir tmp;
+};
+
+TEST_F(MirrorWindowTest, FormHasItsWidgetsInOrderWithGeometryAndFirstTexts)
+{
+    app();
+    mainWindow w("http://127.0.0.1:1", "/ftp/Meeting/", "/tmp/x", std::nullopt);
+    struct Row {
+        const char *name;
+        QRect geometry;
+        const char *text;
+    };
+    const std::vector<Row> rows = {
+        {"bStart", {400, 90, 70, 30}, "Start"},
+        {"pBar1", {10, 130, 461, 12}, nullptr},
+        {"labelFrom", {10, 40, 51, 20}, "From:"},
+        {"labelTo", {10, 60, 51, 20}, "To:"},
+        {"tTitle", {10, 0, 461, 40}, "Downloading from http://127.0.0.1:1"},
+        {"tProgress", {10, 100, 371, 20}, "Press start to download"},
+        {"tFrom", {50, 40, 421, 20}, "/ftp/Meeting/"},
+        {"tTo", {50, 60, 421, 20}, "/tmp/x"},
+    };
+    QStringList order;
+    for (QObject *c : w.children())
+        if (auto *widget = qobject_cast<QWidget *>(c); widget && !widget->objectName().isEmpty())
+            order << widget->objectName();
+    QStringList expectedOrder;
+    for (const auto &r : rows)
+        expectedOrder << r.name;
+    EXPECT_EQ(order, expectedOrder);
+
+    const int points = scalableFontSize(&w);
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        auto *widget = w.findChild<QWidget *>(r.name, Qt::FindDirectChildrenOnly);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->geometry(), r.geometry);
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            EXPECT_EQ(label->text(), r.text);
+        } else if (auto *button = qobject_cast<QPushButton *>(widget)) {
+            EXPECT_EQ(button->text(), r.text);
+        }
+        EXPECT_EQ(widget->font().family(), "Calibri");
+        EXPECT_EQ(widget->font().pointSize(), points);
+    }
+    EXPECT_EQ(w.objectName(), "MirrorForm");
+    EXPECT_EQ(w.size(), QSize(480, 160));
+    EXPECT_EQ(w.minimumSize(), QSize(480, 160));
+    EXPECT_EQ(w.maximumSize(), QSize(480, 160));
+    EXPECT_EQ(w.pBar1->minimum(), 0);
+    EXPECT_EQ(w.pBar1->maximum(), 100);
+    EXPECT_EQ(w.pBar1->value(), 0);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.state, STATE_READY);
+    EXPECT_EQ(w.windowTitle(), "Download Folder");
+}
+
+TEST_F(MirrorWindowTest, TitleNamesTheMeetingOfTheLastFolder)
+{
+    const std::vector<std::pair<std::string, QString>> cases = {
+        {"/ftp/tsg_sa/WG2_Arch/TSGS2_165_Hyderabad_2024-10/", "Download Folder - SA2#165"},
+        {"/ftp/tsg_sa/WG2_Arch/TSGS2_165_Hyderabad_2024-10", "Download Folder - SA2#165"},
+        {"/ftp/tsg_sa/WG2_Arch/TSGS2_165_Hyderabad_2024-10/Docs/", "Download Folder"},
+        {"/ftp/tsg_sa/WG2_Arch/", "Download Folder"},
+        {"/", "Download Folder"},
+    };
+    for (const auto &[rfp, title] : cases)
+        EXPECT_EQ(mirrorWindow::windowTitleFor(rfp), title) << rfp;
+    app();
+    mainWindow w("http://127.0.0.1:1", cases[0].first, "/tmp/x", std::nullopt);
+    EXPECT_EQ(w.windowTitle(), cases[0].second);
+}
+
+TEST_F(MirrorWindowTest, PositionTextMovesTheWindowBeforeItShows)
+{
+    const std::vector<std::optional<std::string>> unmoved = {std::nullopt, std::string(), std::string("200")};
+    for (const auto &position : unmoved) {
+        mainWindow w("http://127.0.0.1:1", "/ftp/", "/tmp/x", position);
+        EXPECT_FALSE(w.testAttribute(Qt::WA_Moved)) << position.value_or("(absent)");
+    }
+    mainWindow w("http://127.0.0.1:1", "/ftp/", "/tmp/x", std::string("200X200"));
+    EXPECT_TRUE(w.testAttribute(Qt::WA_Moved));
+    EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(200, 200));
+}
+
+TEST_F(MirrorWindowTest, RightClicksOpenTheRemoteAndTheLocalFolder)
+{
+    mainWindow w(server.baseUrl(), "/ftp/My Docs/", local(), std::nullopt);
+    for (QLabel *label : {w.tFrom, w.tTo, w.labelFrom})
+        QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_TRUE(desktop.urls.empty());
+    EXPECT_TRUE(desktop.paths.empty());
+
+    QTest::mouseClick(w.tFrom, Qt::RightButton);
+    EXPECT_EQ(desktop.urls, std::vector<std::string>{server.baseUrl() + "/ftp/My%20Docs/"});
+    QTest::mouseClick(w.tTo, Qt::RightButton);
+    EXPECT_EQ(desktop.paths, std::vector<std::string>{local()});
+    EXPECT_EQ(w.state, STATE_READY);
+    EXPECT_EQ(w.tProgress->text(), "Press start to download");
+}
+
+TEST_F(MirrorWindowTest, FullRunFillsTheBarInTwoStagesAndOpensTheFolderAtTheEnd)
+{
+    serve(SMALL_TREE);
+    mainWindow w(server.baseUrl(), ROOT + "/", local(), std::nullopt);
+    Events events(w);
+
+    QTest::mouseClick(w.bStart, Qt::LeftButton);
+    EXPECT_EQ(w.bStart->text(), "Stop");
+    EXPECT_EQ(w.state, STATE_ONPROGRESS);
+    EXPECT_EQ(w.tProgress->text(), "Downloading started");
+
+    ASSERT_TRUE(waitFor([&] { return w.bStart->text() == "Open"; }));
+    EXPECT_EQ(w.state, STATE_FINISHED);
+    for (const auto &f : SMALL_TREE)
+        EXPECT_TRUE(complete(f)) << f.path;
+
+    const QStringList msgs = events.messages();
+    ASSERT_FALSE(msgs.isEmpty());
+    EXPECT_EQ(msgs.first(), "Discovering the folder structure.");
+    const int startCopy = int(msgs.indexOf("Starting downloading files."));
+    ASSERT_GT(startCopy, 0);
+    for (int i = 1; i < startCopy; ++i)
+        EXPECT_TRUE(msgs[i].startsWith("Searching: ")) << msgs[i].toStdString();
+    EXPECT_EQ(msgs.mid(startCopy + 1, 1), QStringList{"Downloading 4 files"});
+    EXPECT_EQ(msgs.last(), "Downloading files [4/4]: Completed");
+    EXPECT_EQ(w.tProgress->text(), msgs.last());
+
+    const int split = events.indexOf("msg:Starting downloading files.");
+    const std::vector<int> discovery = events.percents(0, split);
+    const std::vector<int> download = events.percents(split, int(events.items.size()));
+    ASSERT_FALSE(discovery.empty());
+    EXPECT_EQ(discovery.front(), 0);
+    EXPECT_EQ(discovery.back(), 10);
+    for (int p : discovery)
+        EXPECT_TRUE(p == 0 || p == 5 || p == 10) << p;
+    ASSERT_FALSE(download.empty());
+    for (int p : download)  // 10 + 9/10 of 25, 50, 75 and 100
+        EXPECT_TRUE(p == 32 || p == 55 || p == 77 || p == 100) << p;
+    EXPECT_EQ(download.back(), 100);
+    EXPECT_EQ(w.pBar1->value(), 100);
+
+    EXPECT_TRUE(desktop.paths.empty());
+    QTest::mouseClick(w.bStart, Qt::LeftButton);
+    EXPECT_EQ(w.tProgress->text(), "Opening the local folder");
+    EXPECT_EQ(desktop.paths, std::vector<std::string>{local()});
+    EXPECT_EQ(w.bStart->text(), "Open");
+    EXPECT_EQ(w.state, STATE_FINISHED);
+}
+
+TEST_F(MirrorWindowTest, StopDuringDiscoveryPausesAndRestartCompletesSkippingCompleteFiles)
+{
+    std::vector<RemoteFile> files = SMALL_TREE;
+    files.push_back({"/Docs/Deep/Deeper/e.txt", 2048});
+    serve(files);
+    server.setLatencyMs(150);
+    fs::create_directories(local() + "/Docs");
+    std::ofstream(local() + SMALL_TREE[0].path, std::ios::binary) << contentOf(SMALL_TREE[0]);
+
+    mainWindow w(server.baseUrl(), ROOT + "/", local(), std::nullopt);
+    Events events(w);
+    QTest::mouseClick(w.bStart, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return events.hasPrefix("msg:Searching: "); }));
+    QTest::mouseClick(w.bStart, Qt::LeftButton);
+    EXPECT_EQ(w.bStart->text(), "Restart");
+    EXPECT_EQ(w.state, STATE_PAUSED);
+    EXPECT_EQ(w.tProgress->text(), "Downloading paused");
+    ASSERT_TRUE(waitFor([&] { return w.tProgress->text() == "Paused"; }));
+    EXPECT_FALSE(w.running());
+    EXPECT_EQ(w.bStart->text(), "Restart");
+    EXPECT_EQ(w.state, STATE_PAUSED);
+    EXPECT_EQ(events.indexOf("msg:Starting downloading files."), -1);
+    EXPECT_EQ(server.fileRequestCount(), 0);
+
+    server.resetCounters();
+    server.setLatencyMs(0);
+    const int restartAt = int(events.items.size());
+    QTest::mouseClick(w.bStart, Qt::LeftButton);
+    EXPECT_EQ(w.bStart->text(), "Stop");
+    EXPECT_EQ(w.state, STATE_ONPROGRESS);
+    EXPECT_EQ(w.tProgress->text(), "Downloading started");
+    ASSERT_TRUE(waitFor([&] { return w.bStart->text() == "Open"; }));
+    EXPECT_EQ(events.percents(restartAt, int(events.items.size())).front(), 0);
+    for (const auto &f : files)
+        EXPECT_TRUE(complete(f)) << f.path;
+    EXPECT_EQ(server.fileRequestCount(), int(files.size()) - 1);
+    for (const auto &p : server.requestedPaths())
+        EXPECT_EQ(p.find("a.txt"), std::string::npos) << p;
+    EXPECT_EQ(w.tProgress->text(), "Downloading files [5/5]: Completed");
+}
+
+// Stop in the middle of the downloads, then Restart: either once the stopped
+// run has ended ("Paused" shown) or at once, while it is still ending. Runs
+// are kept apart, so no file is requested twice and the old run's end
+// changes nothing.
+TEST_F(MirrorWindowTest, RestartAfterStopDuringDownloadContinuesTheCopy)
+{
+    std::vector<RemoteFile> files;
+    // Ten workers hold at most ten files when Stop comes, so some are left.
+    for (int i = 0; i < 40; ++i)
+        files.push_back({"/Docs/f" + std::to_string(i) + ".bin", 150000 + std::size_t(i)});
+    for (const bool waitForPaused : {true, false}) {
+        SCOPED_TRACE(waitForPaused ? "restart after Paused" : "restart while ending");
+        fs::remove_all(local());
+        testsupport::ListingServer slow;
+        slow.addFolder(ROOT);
+        for (const auto &f : files)
+            slow.addFile(ROOT + f.path, contentOf(f));
+        slow.setChunkDelayMs(40);
+
+        mainWindow w(slow.baseUrl(), ROOT, local(), std::nullopt);
+        Events events(w);
+        QTest::mouseClick(w.bStart, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return events.hasPrefix("msg:Downloading files [1/40]"); }));
+        QTest::mouseClick(w.bStart, Qt::LeftButton);
+        EXPECT_EQ(w.bStart->text(), "Restart");
+        EXPECT_EQ(w.tProgress->text(), "Downloading paused");
+
+        QStringList seen;
+        if (waitForPaused) {
+            ASSERT_TRUE(waitFor([&] { return w.tProgress->text() == "Paused"; }));
+            EXPECT_TRUE(events.messages().contains("Downloading stopped"));
+            EXPECT_EQ(events.messages().filter(": Ended with 0 failures").size(), 1);
+            EXPECT_TRUE(strayFiles(files).empty());
+        }
+        const int doneBefore = completeCount(files);
+        EXPECT_LT(doneBefore, 40);
+
+        QTest::mouseClick(w.bStart, Qt::LeftButton);
+        EXPECT_EQ(w.bStart->text(), "Stop");
+        EXPECT_EQ(w.tProgress->text(), "Downloading started");
+        ASSERT_TRUE(waitFor([&] {
+            seen << w.tProgress->text();
+            return w.bStart->text() == "Open";
+        }));
+        if (!waitForPaused) {
+            EXPECT_FALSE(seen.contains("Paused"));
+        }
+        EXPECT_EQ(w.state, STATE_FINISHED);
+        EXPECT_EQ(w.tProgress->text(), "Downloading files [40/40]: Completed");
+        EXPECT_EQ(completeCount(files), 40);
+        EXPECT_EQ(slow.fileRequestCount(), 40);
+        EXPECT_TRUE(strayFiles(files).empty());
+    }
+}
+
+TEST_F(MirrorWindowTest, StopBeforeTheEngineExistsSkipsBothPhases)
+{
+    serve(SMALL_TREE);
+    mainWindow w(server.baseUrl(), ROOT + "/", local(), std::nullopt);
+    Events events(w);
+    QTest::mouseClick(w.bStart, Qt::LeftButton);
+    QTest::mouseClick(w.bStart, Qt::LeftButton);
+    EXPECT_EQ(w.bStart->text(), "Restart");
+    EXPECT_EQ(w.tProgress->text(), "Downloading paused");
+    EXPECT_TRUE(w.shouldstop());
+    ASSERT_TRUE(waitFor([&] { return w.tProgress->text() == "Paused"; }));
+    EXPECT_NE(w.mirror(), nullptr);
+    EXPECT_EQ(w.pBar1->value(), 0);
+    EXPECT_EQ(events.indexOf("msg:Starting downloading files."), -1);
+    EXPECT_LE(server.listingRequestCount(), 1);
+    EXPECT_EQ(server.fileRequestCount(), 0);
+    EXPECT_FALSE(fs::exists(local()));
+}
+
+TEST_F(MirrorWindowTest, FailureEscapingTheEngineLeavesStopAndRestartWorking)
+{
+    serve(SMALL_TREE);
+    const std::string parent = tmp.path().toStdString() + "/missing";
+    const std::string target = parent + "/copy";
+    mainWindow w(server.baseUrl(), ROOT + "/", target, std::nullopt);
+    Events events(w);
+    QTest::mouseClick(w.bStart, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !w.running(); }));
+    EXPECT_EQ(w.bStart->text(), "Stop");
+    EXPECT_EQ(w.state, STATE_ONPROGRESS);
+    EXPECT_EQ(w.tProgress->text(), events.messages().last());
+    EXPECT_EQ(server.fileRequestCount(), 0);
+
+    QTest::mouseClick(w.bStart, Qt::LeftButton);
+    EXPECT_EQ(w.bStart->text(), "Restart");
+    EXPECT_EQ(w.state, STATE_PAUSED);
+    EXPECT_EQ(w.tProgress->text(), "Downloading paused");
+
+    fs::create_directories(parent);
+    QTest::mouseClick(w.bStart, Qt::LeftButton);
+    EXPECT_EQ(w.bStart->text(), "Stop");
+    ASSERT_TRUE(waitFor([&] { return w.bStart->text() == "Open"; }));
+    EXPECT_TRUE(fs::is_regular_file(target + SMALL_TREE[3].path));
+}
+
+TEST_F(MirrorWindowTest, ClosingDuringDownloadsStopsTheEngineWithoutTemporaryFiles)
+{
+    std::vector<RemoteFile> files;
+    for (int i = 0; i < 12; ++i)
+        files.push_back({"/Big/f" + std::to_string(i) + ".bin", 1500000});
+    serve(files);
+    server.setChunkDelayMs(50);
+    mainWindow w(server.baseUrl(), ROOT + "/", local(), std::nullopt);
+    Events events(w);
+    QTest::mouseClick(w.bStart, Qt::LeftButton);
+    // Transfers are in flight once their temporary files exist.
+    ASSERT_TRUE(waitFor([&] { return !strayFiles(files).empty(); }));
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_TRUE(waitFor([&] { return !w.running(); }));
+    EXPECT_TRUE(strayFiles(files).empty());
+    EXPECT_LT(completeCount(files), 12);
+    EXPECT_EQ(w.bStart->text(), "Stop");
+}
+
+} // namespace
