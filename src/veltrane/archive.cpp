@@ -5,13 +5,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
 #include <zip.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -36,6 +37,15 @@ QString qs(const std::string &s)
     return QString::fromStdString(s);
 }
 
+std::filesystem::path fsPath(const QString &p)
+{
+#ifdef _WIN32
+    return std::filesystem::path(p.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(p).toStdString());
+#endif
+}
+
 struct ZipCloser {
     void operator()(zip_t *z) const { zip_discard(z); }
 };
@@ -58,6 +68,36 @@ ZipPtr openArchive(const std::string &filename)
         throw ArchiveError("Can not open archive " + filename + ": " + reason);
     }
     return ZipPtr(z);
+}
+
+// The archive opens for reading and ends with a ZIP end record. Enough when
+// its folder exists and nothing is extracted: reading the whole central
+// directory costs about 10 microseconds an entry, far more than the listing.
+void checkReadable(const std::string &filename)
+{
+    QFile f(qs(filename));
+    if (!f.open(QIODevice::ReadOnly))
+        throw ArchiveError("Can not open archive " + filename + ": " + f.errorString().toStdString());
+    // The end record (22 bytes) plus the longest comment it may carry.
+    const qint64 tail = std::min<qint64>(f.size(), 22 + 0xffff);
+    f.seek(f.size() - tail);
+    const QByteArray bytes = f.read(tail);
+    if (bytes.size() != tail)
+        throw ArchiveError("Can not open archive " + filename + ": " + f.errorString().toStdString());
+    const auto u16 = [&](int at) { return quint32(uchar(bytes[at])) | quint32(uchar(bytes[at + 1])) << 8; };
+    const auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
+    const qint64 start = f.size() - tail;
+    const QByteArray signature("PK\x05\x06", 4);
+    for (int at = bytes.lastIndexOf(signature); at >= 0; at = at > 0 ? bytes.lastIndexOf(signature, at - 1) : -1) {
+        if (at + 22 > bytes.size() || at + 22 + qint64(u16(at + 20)) > bytes.size())
+            continue;
+        // The central directory lies before its end record (ZIP64 archives
+        // keep their real figures elsewhere and write all ones here).
+        const quint32 size = u32(at + 12), offset = u32(at + 16);
+        if (size == 0xffffffff || offset == 0xffffffff || qint64(offset) + size <= start + at)
+            return;
+    }
+    throw ArchiveError("Can not open archive " + filename + ": Not a zip archive");
 }
 
 struct Entry {
@@ -95,8 +135,23 @@ void makeFolders(const QString &root, const QString &relative, const std::string
                            + " while extracting archive " + filename);
 }
 
-// Streams one entry into its file. The file appears only when the entry was
-// read whole and its checksum held, so a damaged entry leaves nothing behind.
+// A new file beside `target`, under a name that no other file has.
+bool openPartFile(const QString &target, QFile &file)
+{
+    for (int n = 0;; ++n) {
+        file.setFileName(target + QStringLiteral(".part%1").arg(n));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            return true;
+        if (!file.exists() || n > 100)
+            return false;
+    }
+}
+
+// Streams one entry into its file. The file appears (replacing one of the
+// same name) only when the entry was read whole and its checksum held, so a
+// damaged entry neither leaves a broken file nor costs an earlier one.
+// QSaveFile would do the same but syncs every file to disk, which makes
+// archives of many small documents several times slower to unpack.
 void extractFile(zip_t *z, const Entry &e, const QString &target, const std::string &filename,
                  std::vector<char> &buffer)
 {
@@ -106,20 +161,29 @@ void extractFile(zip_t *z, const Entry &e, const QString &target, const std::str
     ZipFilePtr in(zip_fopen_index(z, e.index, 0));
     if (!in)
         throw fail(zip_strerror(z));
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    QFile out;
+    if (!openPartFile(target, out))
         throw fail("can not write " + target.toStdString() + ": " + out.errorString().toStdString());
+    const auto discard = [&](const std::string &reason) {
+        out.remove();
+        return fail(reason);
+    };
     for (;;) {
         const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
         if (n < 0)
-            throw fail(zip_file_strerror(in.get()));
+            throw discard(zip_file_strerror(in.get()));
         if (n == 0)
             break;
         if (out.write(buffer.data(), n) != n)
-            throw fail("can not write " + target.toStdString() + ": " + out.errorString().toStdString());
+            throw discard("can not write " + target.toStdString() + ": " + out.errorString().toStdString());
     }
-    if (!out.commit())
-        throw fail("can not write " + target.toStdString() + ": " + out.errorString().toStdString());
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        throw discard("can not write " + target.toStdString() + ": " + out.errorString().toStdString());
+    std::error_code ec;
+    std::filesystem::rename(fsPath(out.fileName()), fsPath(target), ec);
+    if (ec)
+        throw discard("can not write " + target.toStdString() + ": " + ec.message());
 }
 
 void extractAll(zip_t *z, const std::vector<Entry> &entries, const QString &dirname,
@@ -226,10 +290,12 @@ void unzip(const std::string &filename)
 {
     const QString folder = qs(extractionFolder(filename));
     const QString base = qs(extractionBaseName(filename));
-    ZipPtr z = openArchive(filename);
     const QFileInfo existing(folder);
-    if (existing.isDir())
+    if (existing.isDir()) {
+        checkReadable(filename);
         return;
+    }
+    ZipPtr z = openArchive(filename);
     if (existing.exists())
         throw ArchiveError("Can not extract archive " + filename + ": " + folder.toStdString()
                            + " exists and is not a folder");

@@ -261,10 +261,15 @@ TEST_F(ArchiveTest, UnreadableArchivesRaise)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(ArchiveTest, MissingArchiveRaisesEvenWhenItsFolderExists)
+TEST_F(ArchiveTest, MissingOrBrokenArchiveRaisesEvenWhenItsFolderExists)
 {
-    QDir(tmp.path()).mkdir("gone");
-    EXPECT_THROW(open(dir("gone.zip")), archive::ArchiveError);
+    const std::string good = testzip::bytes({{"a.doc", "A"}});
+    writeFile(dir("cut.zip"), good.substr(0, good.size() - 10));
+    writeFile(dir("noise.zip"), std::string(100, 'n'));
+    for (const char *base : {"gone", "cut", "noise"}) {
+        QDir(tmp.path()).mkdir(base);
+        EXPECT_THROW(open(dir(std::string(base) + ".zip")), archive::ArchiveError) << base;
+    }
     EXPECT_TRUE(recorder.calls.empty());
 }
 
