@@ -71,6 +71,17 @@ TEST(PacDiscovery, TheScriptsAnswerBecomesTheAddress)
     }
 }
 
+TEST(PacDiscovery, WithACallbackTheMissingAnswerIsStillPrinted)
+{
+    testsupport::ListingServer server;
+    const std::string pacUrl = server.baseUrl() + "/proxy.pac";
+    server.setPage("/proxy.pac", answering(""), "application/x-ns-proxy-autoconfig");
+    const auto d = discover({{"AutoConfigURL", pacUrl}}, true);
+    EXPECT_EQ(d.printed, Lines{"Can not get proxy server address"});
+    EXPECT_EQ(d.reported, (Lines{"Downloading pac file from " + pacUrl + " ", "Evaluating pac_script...",
+                                 "Proxy Address: None", "Setting proxy to None"}));
+}
+
 TEST(PacDiscovery, AScriptThatCanNotBeFetchedGivesNoProxy)
 {
     testsupport::ListingServer server;
