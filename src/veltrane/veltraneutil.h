@@ -7,6 +7,7 @@
 #include "remote/http.h"
 #include "remote/listing.h"
 #include "veltrane/archive.h"
+#include "veltrane/urlcheck.h"
 #include "veltrane/veltraneconfig.h"
 
 #include <optional>
@@ -28,6 +29,8 @@ using archive::isHtml;
 using archive::unzip;
 using archive::unzip_to;
 using archive::unzip_open;
+using urlcheck::check_url;
+using urlcheck::urlparse;
 
 inline remote::HttpResponse http_request(const std::string &url, const remote::RequestOptions &o = {})
 {

@@ -1,0 +1,78 @@
+#include "veltrane/urlcheck.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <cctype>
+#include <optional>
+
+namespace urlcheck {
+
+namespace {
+
+bool isSchemeChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+}
+
+std::optional<std::string> splitScheme(std::string &rest)
+{
+    const auto colon = rest.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return std::nullopt;
+    const unsigned char first = static_cast<unsigned char>(rest[0]);
+    if (first >= 128 || !std::isalpha(first))
+        return std::nullopt;
+    for (std::size_t i = 0; i < colon; ++i)
+        if (!isSchemeChar(rest[i]))
+            return std::nullopt;
+    std::string scheme = rest.substr(0, colon);
+    for (char &c : scheme)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    rest.erase(0, colon + 1);
+    return scheme;
+}
+
+// Cuts `text` at the first of `marks`, dropping that part.
+void cutAt(std::string &text, const char *marks)
+{
+    const auto at = text.find_first_of(marks);
+    if (at != std::string::npos)
+        text.erase(at);
+}
+
+} // namespace
+
+bool check_url(const std::string &text)
+{
+    static const QRegularExpression re(QString::fromStdString(URL_PATTERN),
+                                       QRegularExpression::UseUnicodePropertiesOption);
+    const QString t = QString::fromStdString(text);
+    const QRegularExpressionMatch m = re.match(t);
+    // "$" also matches before a final line break; the whole text must match.
+    return m.hasMatch() && m.capturedLength(0) == t.size();
+}
+
+UrlParts urlparse(const std::string &text)
+{
+    std::string rest = text;
+    const std::optional<std::string> scheme = splitScheme(rest);
+    if (!scheme)
+        return urlparse("http://" + text);
+    std::string authority;
+    if (rest.compare(0, 2, "//") == 0) {
+        const auto end = rest.find_first_of("/?#", 2);
+        authority = rest.substr(2, end == std::string::npos ? std::string::npos : end - 2);
+        rest.erase(0, end == std::string::npos ? rest.size() : end);
+    }
+    cutAt(rest, "#");
+    cutAt(rest, "?");
+    // Parameters begin at a ";" in the last path segment.
+    const auto lastSlash = rest.rfind('/');
+    const auto semicolon = rest.find(';', lastSlash == std::string::npos ? 0 : lastSlash);
+    if (semicolon != std::string::npos)
+        rest.erase(semicolon);
+    return {*scheme + "://" + authority, rest};
+}
+
+} // namespace urlcheck

@@ -1,0 +1,74 @@
+#include "veltrane/veltraneutil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(Address, CheckUrl)
+{
+    struct Case {
+        const char *text;
+        bool valid;
+    } const cases[] = {
+        {"https://192.0.2.10:8080/ftp/", true},
+        {"http://192.0.2.10/ftp", true},
+        {"192.0.2.10/ftp", true},
+        {"999.1.22.333", true},
+        {"1.2.3/ftp", false},
+        {"https://www.3gpp.org/ftp", true},
+        {"www.3gpp.org", true},
+        {"https://my-host.example.co.uk:443/a/b.c/d?x=1&y=%20", true},
+        {"files.example://8080/ftp", false},
+        {"HTTP://www.3gpp.org", false},
+        {"ftp://www.3gpp.org", false},
+        {"localhost/ftp", false},
+        {"http://localhost:8080/ftp", false},
+        {"host.toolongtld", false},
+        {"https://www.3gpp.org/ftp#top", false},
+        {"https://www.3gpp.org/ftp/a b", false},
+        {"https://www.3gpp.org/ftp\n", false},
+        {"", false},
+        {" ", false},
+        {"https://www.3gpp.org/ftp/\xD0\xA1\xD0\xBF\xD0\xB5\xD1\x86_\xE4\xBC\x9A\xE8\xAE\xAE", true},
+        {"https://www.3gpp.org:\xD9\xA8\xD9\xA0/ftp", true},            // Arabic-Indic digits as port
+        {"\xD9\xA1\xD9\xA9.0.2.\xD9\xA1/ftp", true},                     // and in an address
+        {"https://www.3gpp.org/ftp/\xE2\x82\xAC", false},                // a symbol is no word character
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(veltraneutil::check_url(c.text), c.valid) << c.text;
+}
+
+TEST(Address, Urlparse)
+{
+    struct Case {
+        const char *text;
+        const char *base;
+        const char *path;
+    } const cases[] = {
+        {"https://192.0.2.10:8080/ftp/", "https://192.0.2.10:8080", "/ftp/"},
+        {"192.0.2.10/ftp", "http://192.0.2.10", "/ftp"},
+        {"files.example:8080/ftp", "files.example://", "8080/ftp"},
+        {"localhost:8080", "localhost://", "8080"},
+        {"1host.example:80/x", "http://1host.example:80", "/x"},
+        {"https://www.3gpp.org/ftp/Specs?sortby=date#top", "https://www.3gpp.org", "/ftp/Specs"},
+        {"https://h.example#a?b", "https://h.example", ""},
+        {"https://h.example?q=/x", "https://h.example", ""},
+        {"https://h.example/a;b/c;type=a", "https://h.example", "/a;b/c"},
+        {"HTTPS://H.Example/Ftp", "https://H.Example", "/Ftp"},
+        {"www.3gpp.org", "http://www.3gpp.org", ""},
+        {"http:/ftp", "http://", "/ftp"},
+        {"", "http://", ""},
+    };
+    for (const Case &c : cases) {
+        const auto [base, path] = veltraneutil::urlparse(c.text);
+        EXPECT_EQ(base, c.base) << c.text;
+        EXPECT_EQ(path, c.path) << c.text;
+    }
+    // The typed host with a port but no scheme fails the check afterwards.
+    const auto parts = veltraneutil::urlparse("files.example:8080/ftp");
+    EXPECT_FALSE(veltraneutil::check_url(parts.base + parts.path));
+}
+
+} // namespace
