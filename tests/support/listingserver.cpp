@@ -256,6 +256,18 @@ void ListingServer::setListingSizeOverride(const std::string &path, const std::s
     m_sizeOverrides[normalise(path)] = text;
 }
 
+int ListingServer::listingConnectionCount() const
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return int(m_listingPorts.size());
+}
+
+int ListingServer::fileConnectionCount() const
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return int(m_filePorts.size());
+}
+
 int ListingServer::connectionCount() const
 {
     std::lock_guard<std::mutex> g(m_mutex);
@@ -281,6 +293,8 @@ void ListingServer::resetCounters()
     m_fileRequests = 0;
     m_listingRequests = 0;
     m_clientPorts.clear();
+    m_listingPorts.clear();
+    m_filePorts.clear();
     m_targets.clear();
     m_paths.clear();
 }
@@ -329,6 +343,7 @@ void ListingServer::handle(const void *reqp, void *resp)
     }
     if (const auto p = m_pages.find(path); p != m_pages.end()) {
         ++m_listingRequests;
+        m_listingPorts.insert(req.remote_port);
         res.set_content(p->second.first, p->second.second.c_str());
         return;
     }
@@ -340,10 +355,12 @@ void ListingServer::handle(const void *reqp, void *resp)
     }
     if (n->folder) {
         ++m_listingRequests;
+        m_listingPorts.insert(req.remote_port);
         res.set_content(listingPage(path, *n), "text/html; charset=utf-8");
         return;
     }
     ++m_fileRequests;
+    m_filePorts.insert(req.remote_port);
     if (n->lastModified)
         res.set_header("Last-Modified", *n->lastModified);
     const std::uint64_t size = n->size();

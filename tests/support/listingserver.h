@@ -60,6 +60,9 @@ public:
     // Counters.
     int requestCount() const { return m_requests; }
     int connectionCount() const;
+    // Connections that carried listing requests / file requests.
+    int listingConnectionCount() const;
+    int fileConnectionCount() const;
     int fileRequestCount() const { return m_fileRequests; }
     int listingRequestCount() const { return m_listingRequests; }
     std::vector<std::string> requestedTargets() const;  // as sent (still encoded)
@@ -88,6 +91,8 @@ private:
     std::atomic<int> m_fileRequests{0};
     std::atomic<int> m_listingRequests{0};
     std::set<int> m_clientPorts;
+    std::set<int> m_listingPorts;
+    std::set<int> m_filePorts;
     std::vector<std::string> m_targets;
     std::vector<std::string> m_paths;
 };

@@ -1,0 +1,184 @@
+// kmirrorbenchdriver [tree|big|discovery]...: serves generated trees with the
+// local listing server and measures kmirrorbench against them.
+//   tree       ~200 folders, 3,000 files of 1-50 KB, 20 ms per response:
+//              read + copy against the latency floor, connections and
+//              requests per phase, then a second run over the complete copy
+//   big        one 1 GiB file: peak memory of the mirror process
+//   discovery  100,000 files in 1,000 folders: peak memory of the search
+#include "listingserver.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int LATENCY_MS = 20;
+constexpr int WORKERS = 10;
+constexpr std::int64_t SERVER_TIME = 1682858096;  // Sun, 30 Apr 2023 12:34:56 GMT
+
+struct Run {
+    int exitCode = -1;
+    double wall = 0;
+    std::string output;
+};
+
+Run runBench(const std::vector<std::string> &args)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        std::exit(3);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char *> argv{const_cast<char *>(KMIRRORBENCH)};
+        for (const auto &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(KMIRRORBENCH, argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    Run r;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        r.output.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+fs::path freshFolder(const std::string &name)
+{
+    const fs::path p = fs::temp_directory_path() / ("kmirrorbench-" + std::to_string(getpid())) / name;
+    fs::remove_all(p);
+    fs::create_directories(p.parent_path());
+    return p;
+}
+
+void printRun(const Run &r)
+{
+    std::cout << r.output;
+    std::printf("  exit %d, process wall %.3f s\n", r.exitCode, r.wall);
+}
+
+void benchTree()
+{
+    testsupport::ListingServer server;
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int> size(1024, 50 * 1024);
+    // 1 + 10 + 190 folders; 15 files in each of the 200 below the root.
+    std::vector<std::string> folders;
+    for (int a = 0; a < 10; ++a) {
+        folders.push_back("/bench/A" + std::to_string(a));
+        for (int b = 0; b < 19; ++b)
+            folders.push_back("/bench/A" + std::to_string(a) + "/B" + std::to_string(b));
+    }
+    int nfiles = 0;
+    for (const auto &f : folders) {
+        server.addFolder(f);
+        for (int i = 0; i < 15; ++i, ++nfiles)
+            server.addFile(f + "/file" + std::to_string(i) + ".zip", std::string(size_t(size(rng)), 'z'));
+    }
+    const int nfolders = int(folders.size()) + 1;
+    server.setLatencyMs(LATENCY_MS);
+
+    const fs::path local = freshFolder("tree");
+    const double floor = (nfolders + nfiles) * LATENCY_MS / 1000.0 / WORKERS;
+    std::printf("== tree: %d folders, %d files of 1-50 KB, %d ms per response\n", nfolders, nfiles, LATENCY_MS);
+    Run r = runBench({"--quiet", server.baseUrl(), "/bench", local.string()});
+    printRun(r);
+    std::printf("  latency floor (folders + files) x %d ms / %d = %.3f s; ratio %.3f\n", LATENCY_MS, WORKERS,
+                floor, r.wall / floor);
+    std::printf("  read: %d listing requests on %d connections; copy: %d file requests on %d connections;"
+                " %d requests in all\n",
+                server.listingRequestCount(), server.listingConnectionCount(), server.fileRequestCount(),
+                server.fileConnectionCount(), server.requestCount());
+    int withServerTime = 0, onDisk = 0;
+    for (const auto &e : fs::recursive_directory_iterator(local)) {
+        if (!e.is_regular_file())
+            continue;
+        ++onDisk;
+        struct stat st {};
+        if (stat(e.path().c_str(), &st) == 0 && st.st_mtime == SERVER_TIME)
+            ++withServerTime;
+    }
+    std::printf("  %d files on disk, %d with the server's time\n", onDisk, withServerTime);
+
+    server.resetCounters();
+    const double floor2 = nfolders * LATENCY_MS / 1000.0 / WORKERS;
+    std::printf("== second run over the complete copy\n");
+    r = runBench({"--quiet", server.baseUrl(), "/bench", local.string()});
+    printRun(r);
+    std::printf("  %d listing requests, %d file requests; floor folders x %d ms / %d = %.3f s; ratio %.3f\n",
+                server.listingRequestCount(), server.fileRequestCount(), LATENCY_MS, WORKERS, floor2,
+                r.wall / floor2);
+    fs::remove_all(local);
+}
+
+void benchBig()
+{
+    testsupport::ListingServer server;
+    server.addGeneratedFile("/small/one.bin", std::uint64_t(1) << 20);
+    server.addGeneratedFile("/big/one.bin", std::uint64_t(1) << 30);
+    for (const auto &[rfp, title] : {std::pair<std::string, std::string>{"/small", "1 MiB (baseline)"},
+                                     {"/big", "1 GiB"}}) {
+        const fs::path local = freshFolder("big");
+        std::printf("== one file of %s\n", title.c_str());
+        printRun(runBench({"--quiet", server.baseUrl(), rfp, local.string()}));
+        fs::remove_all(local);
+    }
+}
+
+void benchDiscovery()
+{
+    testsupport::ListingServer server;
+    for (int d = 0; d < 1000; ++d)
+        for (int f = 0; f < 100; ++f)
+            server.addGeneratedFile("/disc/D" + std::to_string(d / 40) + "/E" + std::to_string(d) + "/document-"
+                                        + std::to_string(f) + ".zip",
+                                    4096);
+    std::printf("== discovery of 100,000 files in 1,026 folders\n");
+    const Run r = runBench({"--quiet", "--discover-only", server.baseUrl(), "/disc", freshFolder("disc").string()});
+    printRun(r);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<std::string> which(argv + 1, argv + argc);
+    if (which.empty())
+        which = {"tree", "big", "discovery"};
+    for (const auto &w : which) {
+        if (w == "tree")
+            benchTree();
+        else if (w == "big")
+            benchBig();
+        else if (w == "discovery")
+            benchDiscovery();
+        else
+            std::cerr << "unknown benchmark: " << w << "\n";
+        std::fflush(stdout);
+    }
+    fs::remove_all(fs::temp_directory_path() / ("kmirrorbench-" + std::to_string(getpid())));
+    return 0;
+}

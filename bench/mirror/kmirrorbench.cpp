@@ -1,0 +1,117 @@
+// kmirrorbench [--discover-only] [--quiet] BASEURL RFP LFOLDER
+// Mirrors the remote folder RFP below BASEURL into LFOLDER as the mirror
+// window does, without a window. Exit status 0 when every file is in place.
+#include "mirror/mirror.h"
+#include "mirror/mutil.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c == EOF ? 0 : c; }
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Files of the tree that are not in place locally, by the engine's own test.
+int missingFiles(const Tree::RootNode &tree, const std::string &lfolder)
+{
+    int missing = 0;
+    for (const Tree::FileNode *f : tree.files()) {
+        std::error_code ec;
+        const fs::path local = mutil::localpath(lfolder + f->fullpath());
+        const auto size = fs::file_size(local, ec);
+        if (!nameok(*f) || ec || getKB(size) != f->size) {
+            std::cerr << "missing: " << f->fullpath() << "\n";
+            ++missing;
+        }
+    }
+    return missing;
+}
+
+// Peak resident memory of this process in MiB (Linux: VmHWM, which a
+// fork's memory before exec does not inflate).
+double peakMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bool discoverOnly = false, quiet = false;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--discover-only")
+            discoverOnly = true;
+        else if (a == "--quiet")
+            quiet = true;
+        else
+            args.push_back(a);
+    }
+    if (args.size() != 3) {
+        std::cerr << "usage: kmirrorbench [--discover-only] [--quiet] BASEURL RFP LFOLDER\n";
+        return 2;
+    }
+    const std::string &baseurl = args[0], &rfp = args[1], &lfolder = args[2];
+
+    std::mutex m;
+    std::string lastStatus;
+    Mirror mirror([&](const std::string &t) {
+        std::lock_guard<std::mutex> g(m);
+        lastStatus = t;
+    });
+
+    NullBuffer null;
+    std::streambuf *out = std::cout.rdbuf();
+    if (quiet)
+        std::cout.rdbuf(&null);  // the tree printout and per-file lines
+    const auto start = std::chrono::steady_clock::now();
+    mirror.read(baseurl, rfp);
+    const double readTime = secondsSince(start);
+    const auto copyStart = std::chrono::steady_clock::now();
+    if (!discoverOnly)
+        mirror.copy(lfolder);
+    const double copyTime = secondsSince(copyStart);
+    const double wall = secondsSince(start);
+    std::cout.rdbuf(out);
+
+    const Tree::RootNode *tree = mirror.tree();
+    const int folders = tree ? tree->nfolders : 0;
+    const int files = tree ? tree->nfiles : 0;
+    std::printf("read: %.3f s, %d folders, %d files\n", readTime, folders, files);
+    if (discoverOnly) {
+        std::printf("peak memory: %.1f MiB\n", peakMiB());
+        return tree ? 0 : 1;
+    }
+    std::printf("copy: %.3f s, %d in place, %d failed\n", copyTime, mirror.downloaded(), mirror.failed());
+    std::printf("wall time: %.3f s, %.1f files/s\n", wall, wall > 0 ? files / wall : 0.0);
+    std::printf("last status: %s\n", lastStatus.c_str());
+    std::printf("peak memory: %.1f MiB\n", peakMiB());
+    if (!tree)
+        return 1;
+    const int missing = missingFiles(*tree, lfolder);
+    return missing == 0 && mirror.failed() == 0 ? 0 : 1;
+}
