@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -331,4 +332,37 @@ TEST_F(Engine, TinyQueueBoundOnAWideTree)
     }
     EXPECT_EQ(rec.status.back(), "Downloading files [81/81]: Completed");
     EXPECT_TRUE(fs::is_regular_file(lroot / "D39" / "E1" / "g.txt"));
+}
+
+// Failing files count as failed with a clear text; the run goes on and
+// nothing already on disk is damaged.
+TEST_F(Engine, BadFilesFailAndTheRunGoesOn)
+{
+    server.addFile("/b/ok.txt", "ok");
+    server.addFile("/b/busy.txt", "busy");
+    server.setStatus("/b/busy.txt", 503);
+    server.addFile("/b/blocked.txt", "blocked");
+    server.addGeneratedFile("/b/cut.bin", 100000);
+    server.setTruncated("/b/cut.bin", 99950);
+    fs::create_directories(lroot / "blocked.txt");
+    { std::ofstream(lroot / "blocked.txt" / "keep.txt") << "keep"; }
+
+    Mirror mirror(rec.statusCallback(), rec.messageCallback());
+    const std::string out = run(mirror, "/b");
+
+    EXPECT_EQ(mirror.failed(), 3);
+    EXPECT_EQ(rec.status.back(), "Downloading files [1/4]: Ended with 3 failures");
+    int errors = 0;
+    for (const auto &s : rec.status)
+        errors += s.rfind("ERROR: ", 0) == 0;
+    EXPECT_EQ(errors, 2);  // the folder in the file's place, the body cut off
+    const std::string blockedLen = std::to_string((lroot / "blocked.txt").lexically_normal().string().size());
+    EXPECT_NE(out.find("    abspath len = " + blockedLen + "\n"), std::string::npos) << out;
+    const auto failure = std::find_if(rec.messages.begin(), rec.messages.end(), [](const std::string &m) {
+        return m.rfind("Can not download: ", 0) == 0;
+    });
+    ASSERT_NE(failure, rec.messages.end());
+    EXPECT_EQ(failure->rfind("Can not download: " + server.baseUrl() + "\n - cause: ", 0), 0u);
+    EXPECT_NE(failure->find("503"), std::string::npos) << *failure;
+    EXPECT_EQ(contents(lroot), (std::vector<std::string>{"blocked.txt/", "blocked.txt/keep.txt", "ok.txt"}));
 }
