@@ -178,6 +178,8 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
         curl_easy_setopt(curl, CURLOPT_PROXY, proxyUrl.c_str());
         // The tool's proxy serves every request, whatever no_proxy says.
         curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+    } else if (options.direct) {
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
     }
     // Without a proxy of our own, libcurl's handling of http_proxy,
     // https_proxy, all_proxy and no_proxy stays in force.

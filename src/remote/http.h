@@ -47,6 +47,8 @@ struct RequestOptions {
     std::size_t maxBodyBytes = 0;
     // The request fails when less than 1 byte/s arrives for this long.
     long stallSeconds = 60;
+    // Connect directly even when the environment names a proxy.
+    bool direct = false;
 };
 
 // One GET through `proxy`, whole body read. Connection failures are raised

@@ -83,6 +83,7 @@ PacScript readFile(const std::string &url)
 PacScript download(const std::string &url)
 {
     remote::RequestOptions options;
+    options.direct = true;
     options.timeoutSeconds = PAC_FETCH_TIMEOUT_S;
     options.maxBodyBytes = PAC_MAX_BYTES;
     try {
