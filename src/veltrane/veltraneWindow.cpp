@@ -5,6 +5,7 @@
 #include "widgets/scalablefont.h"
 
 #include <QBitmap>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -215,6 +216,11 @@ void veltraneWindow::updateFonts()
     const auto widgets = findChildren<QWidget *>();
     for (QWidget *w : widgets)
         w->setFont(font);
+    // Rows are 12 pixels high unless the font needs more: where Calibri is
+    // missing, the fallback font would lose its underscores and descenders.
+    const int rowHeight = std::max(ROW_HEIGHT, QFontMetrics(font).height());
+    tableView->verticalHeader()->setMinimumSectionSize(rowHeight);
+    tableView->verticalHeader()->setDefaultSectionSize(rowHeight);
     // The icons follow the screen's pixel ratio, so they stay sharp there.
     setDefaultIconsFromBase64Data();
     update();

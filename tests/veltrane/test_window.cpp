@@ -2,6 +2,7 @@
 #include "listingserver.h"
 #include "veltrane/veltraneMain.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -144,7 +145,11 @@ TEST_F(ExplorerWindow, StartOnRootShowsTheListing)
         titles << w.tableView->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(titles, (QStringList{"Name", "Type", "Date", "Size"}));
     EXPECT_FALSE(w.tableView->model()->headerData(0, Qt::Vertical).isValid());
-    EXPECT_EQ(w.tableView->rowHeight(0), 12);
+    // Fixed rows of 12 pixels, or the font's height where it needs more.
+    const int rowHeight = std::max(12, QFontMetrics(w.font).height());
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(w.tableView->rowHeight(r), rowHeight);
+    EXPECT_EQ(w.tableView->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
     // A click on a column title does not reorder the listing.
     QTest::mouseClick(w.tableView->horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(w.tableView->horizontalHeader()->sectionViewportPosition(0) + 5, 5));
