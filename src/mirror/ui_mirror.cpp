@@ -1,5 +1,7 @@
 #include "mirror/ui_mirror.h"
 
+#include "mirror/elidedlabel.h"
+
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
@@ -32,19 +34,20 @@ void Ui_MirrorForm::setupUi(QMainWindow *MirrorForm)
     labelTo->setObjectName(QStringLiteral("labelTo"));
     labelTo->setGeometry(QRect(10, 60, 51, 20));
 
-    tTitle = new QLabel(MirrorForm);
+    tTitle = new ElidedLabel(Qt::ElideRight, MirrorForm);
     tTitle->setObjectName(QStringLiteral("tTitle"));
     tTitle->setGeometry(QRect(10, 0, 461, 40));
 
-    tProgress = new QLabel(MirrorForm);
+    tProgress = new ElidedLabel(Qt::ElideRight, MirrorForm);
     tProgress->setObjectName(QStringLiteral("tProgress"));
     tProgress->setGeometry(QRect(10, 100, 371, 20));
 
-    tFrom = new QLabel(MirrorForm);
+    // Paths keep both ends: the top folders and the folder itself.
+    tFrom = new ElidedLabel(Qt::ElideMiddle, MirrorForm);
     tFrom->setObjectName(QStringLiteral("tFrom"));
     tFrom->setGeometry(QRect(50, 40, 421, 20));
 
-    tTo = new QLabel(MirrorForm);
+    tTo = new ElidedLabel(Qt::ElideMiddle, MirrorForm);
     tTo->setObjectName(QStringLiteral("tTo"));
     tTo->setGeometry(QRect(50, 60, 421, 20));
 

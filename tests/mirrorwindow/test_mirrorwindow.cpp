@@ -1,5 +1,6 @@
 // The mirror window on the offscreen platform against a local listing server.
 #include "listingserver.h"
+#include "mirror/elidedlabel.h"
 #include "mirror/mirrorMain.h"
 #include "remote/desktop.h"
 #include "widgets/scalablefont.h"
@@ -214,6 +215,27 @@ TEST_F(MirrorWindowTest, FormHasItsWidgetsInOrderWithGeometryAndFirstTexts)
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.state, STATE_READY);
     EXPECT_EQ(w.windowTitle(), "Download Folder");
+}
+
+TEST_F(MirrorWindowTest, LongPathsKeepTheirTextAndShowBothEnds)
+{
+    const std::string rfp = "/tsg_sa/WG2_Arch/TSGS2_165_Hyderabad_2024-10/Inbox/Drafts/Very_long_folder_name_"
+                            + std::string(60, 'x') + "/";
+    const std::string lfolder = "/home/firstname.lastname/.local/share/Kestrune/download/" + std::string(60, 'y')
+                                + "/TSGS2_165";
+    mainWindow w("http://127.0.0.1:1/ftp", rfp, lfolder, std::nullopt);
+    for (auto [label, text] : {std::pair{w.tFrom, rfp}, std::pair{w.tTo, lfolder}}) {
+        auto *elided = qobject_cast<ElidedLabel *>(label);
+        ASSERT_NE(elided, nullptr);
+        EXPECT_EQ(elided->text().toStdString(), text);
+        const QString shown = elided->shownText();
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+        EXPECT_LE(elided->fontMetrics().horizontalAdvance(shown), elided->contentsRect().width());
+        EXPECT_TRUE(shown.startsWith(QString::fromStdString(text.substr(0, 4))));
+        EXPECT_TRUE(shown.endsWith(QString::fromStdString(text.substr(text.size() - 4))));
+    }
+    w.msgProgress("Downloading files [3/5]");
+    EXPECT_EQ(qobject_cast<ElidedLabel *>(w.tProgress)->shownText(), "Downloading files [3/5]");
 }
 
 TEST_F(MirrorWindowTest, TitleNamesTheMeetingOfTheLastFolder)
