@@ -304,8 +304,9 @@ void unzip(const std::string &filename)
     extractAll(z.get(), entries, folder, filename);
     z.reset();
 
-    // The base name's characters are pattern characters as they come.
-    const QRegularExpression inner(base + ".*\\.zip");
+    // The base name's characters are pattern characters as they come;
+    // classes such as \w cover every script, as in the tool's other patterns.
+    const QRegularExpression inner(base + ".*\\.zip", QRegularExpression::UseUnicodePropertiesOption);
     if (!inner.isValid())
         throw ArchiveError("Can not look for inner archives of " + filename + ": the name "
                            + base.toStdString() + " is not a valid pattern ("
