@@ -210,6 +210,7 @@ int shots(const std::string &exe, const std::string &outdir, const std::string &
         std::cerr << "the mirror window did not appear" << std::endl;
         return 1;
     }
+    std::cout << "window title: " << windowName(l.window) << std::endl;
     // Let the first frames be painted.
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     shoot(l.window, outdir + "/" + prefix + "-1-start.png");
