@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QTableView>
 
 #include <cstdlib>
@@ -203,12 +204,17 @@ void MainWindow::labelRefreshLeftClicked()
     clickToFolder(cpath);
 }
 
-// The address field, file opening, downloads and the download-folder icon
-// are filled in by the explorer's actions; until then they do nothing.
+void MainWindow::textInputTextChanged(const QString &text)
+{
+    textInput->setStyleSheet(veltraneutil::check_url(text.toStdString()) ? QStringLiteral("color: green;")
+                                                                         : QStringLiteral("color: red;"));
+}
+
+// The address field's Return, file opening, downloads and the
+// download-folder icon are the explorer's actions; for now they do nothing.
 void MainWindow::labelFolderOpenLeftClicked() {}
 void MainWindow::labelFolderOpenRightClicked() {}
 void MainWindow::labelDownloadLeftClicked() {}
-void MainWindow::textInputTextChanged(const QString &) {}
 void MainWindow::textInputReturnPressed() {}
 void MainWindow::clickToFile(const QString &) {}
 

@@ -135,6 +135,9 @@ TEST_F(ExplorerWindow, StartOnRootShowsTheListing)
     EXPECT_EQ(rows(w), (Strings{"tsg_sa|<DIR>|" + DATE + "|", "readme.txt|<FILE>|" + DATE + "|1,5 KB",
                                 "Inbox|<DIR>|" + DATE + "|", "notes.zip|<FILE>|" + DATE + "|" + testsupport::sizeText(10)}));
     EXPECT_EQ(w.textInput->text(), base + "/");
+    EXPECT_EQ(w.textInput->styleSheet(), "color: green;");
+    w.setInput("not an address");
+    EXPECT_EQ(w.textInput->styleSheet(), "color: red;");
     EXPECT_EQ(w.getCurrentPath(), "/");
     EXPECT_EQ(w.downloadfolder, downloads.path() + "/");
     EXPECT_EQ(w.tabledata.size(), 4);
