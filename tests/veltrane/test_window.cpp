@@ -5,7 +5,10 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QFrame>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
@@ -13,6 +16,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using guitest::idle;
 
@@ -334,4 +339,45 @@ TEST_F(ExplorerWindow, MainOpensTheGivenServerAndFolder)
     veltraneMain::main(args, std::nullopt);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(server.requestedPaths().front(), "/tsg_sa/");
+}
+
+TEST_F(ExplorerWindow, FormCarriesTheNamedWidgets)
+{
+    MainWindow w(base, "/", downloads.path());
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(w.objectName(), "MainWindow");
+    for (const char *name : {"centralwidget", "textInput", "labelFolderOpen", "labelDownload", "labelRefresh", "frame",
+                             "labelFolderIcon", "tableView", "menubar", "statusbar"})
+        EXPECT_NE(w.findChild<QWidget *>(name), nullptr) << name;
+    for (const char *name : {"verticalLayout", "horizontalLayout", "horizontalLayout_2", "horizontalLayout2", "hlFolder"})
+        EXPECT_NE(w.findChild<QLayout *>(name), nullptr) << name;
+    EXPECT_EQ(w.frame->minimumHeight(), 28);
+    EXPECT_EQ(w.frame->maximumHeight(), 28);
+    EXPECT_EQ(w.labelFolderIcon->maximumSize(), QSize(28, 28));
+    EXPECT_EQ(w.horizontalLayout->contentsMargins().right(), 1);
+    EXPECT_EQ(w.palette().color(QPalette::Inactive, QPalette::Window), QColor(255, 255, 255));
+    EXPECT_EQ(w.font.family(), "Calibri");
+    EXPECT_EQ(w.tableView->font().pointSize(), w.font.pointSize());
+    EXPECT_EQ(w.statusbar->font().family(), "Calibri");
+    EXPECT_FALSE(w.tableView->showGrid());
+    EXPECT_EQ(w.tableView->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(w.progressbar->maximum(), 100);
+    EXPECT_LE(w.progressbar->height(), 6);
+    // The icons replaced the first texts.
+    EXPECT_TRUE(w.labelRefresh->text().isEmpty());
+    EXPECT_FALSE(w.labelRefresh->pixmap(Qt::ReturnByValue).isNull());
+}
+
+TEST_F(ExplorerWindow, StatusAndProgressArriveFromAnyThread)
+{
+    MainWindow w(base, "/", downloads.path());
+    ASSERT_TRUE(idle());
+    std::thread worker([&w] {
+        w.progress_cb(42);
+        w.progress_cb(150);  // out of range: no change
+        w.message_cb("from a worker");
+    });
+    worker.join();
+    EXPECT_TRUE(guitest::waitUntil([&] { return status(w) == "from a worker"; }));
+    EXPECT_EQ(w.progressbar->value(), 42);
 }
