@@ -283,7 +283,9 @@ bool download(const ProxySettings &proxy, const std::string &url, const std::str
     };
     handlers.onChunk = [&](const char *data, std::size_t n) { tmp->write(data, n); };
     try {
-        http_request(proxy, fileurl, fileRequest(), handlers);
+        RequestOptions options = fileRequest();
+        options.cancel = cancel;
+        http_request(proxy, fileurl, options, handlers);
     } catch (const HttpError &e) {
         if (tmp)
             throw;  // the body broke off; the temporary file goes with `tmp`

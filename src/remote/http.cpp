@@ -114,6 +114,12 @@ size_t onHeader(char *data, size_t size, size_t nitems, void *userp)
     return n;
 }
 
+int onProgress(void *userp, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto *cancel = static_cast<const std::atomic<bool> *>(userp);
+    return cancel->load() ? 1 : 0;
+}
+
 size_t onBody(char *data, size_t size, size_t nmemb, void *userp)
 {
     auto *t = static_cast<Transfer *>(userp);
@@ -169,6 +175,11 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
     if (options.acceptCompression)
         curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    if (options.cancel) {
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, options.cancel);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
     if (options.timeoutSeconds > 0)
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.timeoutSeconds);
 
@@ -202,6 +213,8 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
         return t.response;
     if (rc == CURLE_WRITE_ERROR && t.tooLarge)
         throw HttpError("response larger than " + std::to_string(t.maxBody / (1024 * 1024)) + " MiB: " + url);
+    if (rc == CURLE_ABORTED_BY_CALLBACK)
+        throw HttpError("Transfer cancelled: " + url);
     if (rc != CURLE_OK) {
         std::string cause = errbuf[0] ? errbuf : curl_easy_strerror(rc);
         if (rc == CURLE_OPERATION_TIMEDOUT && options.timeoutSeconds > 0)

@@ -2,6 +2,7 @@
 #include "remote/httperror.h"
 #include "remote/proxysettings.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -49,6 +50,8 @@ struct RequestOptions {
     long stallSeconds = 60;
     // Connect directly even when the environment names a proxy.
     bool direct = false;
+    // When set, the transfer is aborted at once (even while it stalls).
+    const std::atomic<bool> *cancel = nullptr;
 };
 
 // One GET through `proxy`, whole body read. Connection failures are raised

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 using remote::httpdir;
 using remote::ProxySettings;
@@ -161,4 +164,25 @@ TEST(HttpRequest, BadServersGiveClearFailures)
     } catch (const remote::HttpError &e) {
         EXPECT_NE(std::string(e.what()).find("larger than"), std::string::npos) << e.what();
     }
+}
+
+TEST(HttpRequest, CancelEndsAStalledTransfer)
+{
+    testsupport::ListingServer server;
+    server.addFolder("/slow");
+    server.setLatencyMs(3000);
+    std::atomic<bool> cancel{false};
+    remote::RequestOptions options;
+    options.cancel = &cancel;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        cancel = true;
+    });
+    try {
+        remote::http_request(ProxySettings(), server.baseUrl() + "/slow/", options);
+        ADD_FAILURE() << "a cancelled transfer must fail";
+    } catch (const remote::HttpError &e) {
+        EXPECT_NE(std::string(e.what()).find("cancelled"), std::string::npos) << e.what();
+    }
+    stopper.join();
 }
