@@ -253,6 +253,9 @@ void mainWindow::closeEvent(QCloseEvent *event)
 
 void mainWindow::stopRuns()
 {
+    if (m_closing)
+        return;
+    m_closing = true;
     for (const auto &run : m_runs) {
         run->shouldstop = true;
         if (const std::shared_ptr<Mirror> engine = run->mirror())

@@ -58,10 +58,11 @@ private:
 
     void runCompleted(const std::shared_ptr<Run> &run);
     // Stops every run that has not ended, aborting transfers in flight, and
-    // waits a little for them to end.
+    // waits a little for them to end. Once: the window is going away.
     void stopRuns();
 
     std::shared_ptr<WindowLink> m_link;
     std::shared_ptr<Run> m_run;
     std::vector<std::shared_ptr<Run>> m_runs;
+    bool m_closing = false;
 };

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,32 @@ TEST_F(MirrorWindowTest, PositionTextMovesTheWindowBeforeItShows)
     mainWindow w("http://127.0.0.1:1", "/ftp/", "/tmp/x", std::string("200X200"));
     EXPECT_TRUE(w.testAttribute(Qt::WA_Moved));
     EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(200, 200));
+}
+
+TEST_F(MirrorWindowTest, MainOpensTheWindowFromTheOptionsAndReturnsWhenItCloses)
+{
+    cmdline::Args args;
+    args.cmd = "mirror";
+    args.baseurl = server.baseUrl() + "/ftp";
+    args.rfp = "/tsg_sa/WG2_Arch/TSGS2_165_Hyderabad_2024-10/";
+    args.lfolder = local();
+    args.geo = "200X200";
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *w = qobject_cast<mainWindow *>(top); w && w->isVisible()) {
+                seen = true;
+                EXPECT_EQ(w->baseurl, *args.baseurl);
+                EXPECT_EQ(w->rfp, *args.rfp);
+                EXPECT_EQ(w->lfolder, *args.lfolder);
+                EXPECT_EQ(w->frameGeometry().topLeft(), QPoint(200, 200));
+                EXPECT_EQ(w->windowTitle(), "Download Folder - SA2#165");
+                EXPECT_EQ(w->state, STATE_READY);
+                w->close();
+            }
+    });
+    mirrorMain::main(args, std::nullopt);
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(MirrorWindowTest, RightClicksOpenTheRemoteAndTheLocalFolder)
