@@ -3,6 +3,7 @@
 // (a 1 ms timer that measures the gaps between its ticks).
 #include "listingserver.h"
 #include "veltrane/veltraneMain.h"
+#include "veltrane/veltraneutil.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -73,6 +74,18 @@ int main(int argc, char **argv)
     server.setPage("/big/", bigListing());
     QTemporaryDir downloads;
 
+    // The background part alone: fetch and parse the listing.
+    std::vector<double> fetches;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const auto entries = veltraneutil::httpdir(std::string("/big/"), server.baseUrl());
+        fetches.push_back(t.nsecsElapsed() / 1e6);
+        if (!entries || entries->size() != size_t(ENTRIES))
+            return 1;
+    }
+    std::printf("httpdir of the folder alone (fetch and parse): median %.1f ms\n", median(fetches));
+
     MainWindow w(QString::fromStdString(server.baseUrl()), "/", downloads.path());
     if (!waitUntil([&] { return QApplication::overrideCursor() == nullptr; }))
         return 1;
@@ -116,6 +129,8 @@ int main(int argc, char **argv)
         if (!waitUntil([&] { return w.statusbar->currentMessage() == done; }))
             return 1;
         const double total = clock.nsecsElapsed() / 1e6;
+        // The table is filled in the last callback: count the gap up to its end too.
+        longestGap = std::max(longestGap, clock.nsecsElapsed() - lastTick);
         ticker.stop();
         totals.push_back(total);
         stalls.push_back(longestGap / 1e6);
