@@ -281,16 +281,40 @@ TEST_F(ExplorerWindow, FailedListingRestoresTheCursorAndNamesTheCause)
 
 TEST_F(ExplorerWindow, OnlyTheLatestOfOverlappingNavigationsFillsTheTable)
 {
+    // The older navigations go to a slow server, so they complete last.
+    testsupport::ListingServer slow;
+    slow.addFile("/old/one.txt", "1");
+    slow.setStatus("/gone/", 404);
+    slow.setLatencyMs(300);
     MainWindow w(base, "/", downloads.path());
     ASSERT_TRUE(idle());
-    server.setLatencyMs(50);
-    w.clickToFolder("/tsg_sa/WG2_Arch/");
-    w.clickToFolder("/missing/");
+    w.baseurl = QString::fromStdString(slow.baseUrl());
+    w.clickToFolder("/old/");
+    w.clickToFolder("/gone/");
+    w.baseurl = base;
     w.clickToFolder("/tsg_sa/");
+    ASSERT_TRUE(guitest::waitUntil([&] { return status(w) == "2 items in /tsg_sa/"; }));
     ASSERT_TRUE(idle());
+    EXPECT_EQ(slow.listingRequestCount(), 1);
     EXPECT_EQ(rows(w).size(), 2u);
     EXPECT_EQ(status(w), "2 items in /tsg_sa/");
+    EXPECT_EQ(w.textInput->text(), base + "/tsg_sa/");
     EXPECT_EQ(breadcrumb(w), (Strings{">  -> /", "tsg_sa>  -> /tsg_sa/"}));
+}
+
+TEST_F(ExplorerWindow, OddFolderNamesAreRequestedEncoded)
+{
+    const std::string odd = "Q&A #1 50% r\xC3\xA9sum\xC3\xA9";
+    server.addFile("/" + odd + "/inside.txt", "x");
+    MainWindow w(base, "/", downloads.path());
+    ASSERT_TRUE(idle());
+    doubleClick(w, rowNamed(w, QString::fromStdString(odd)), 0);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(w.getCurrentPath().toStdString(), "/" + odd + "/");
+    EXPECT_EQ(server.requestedPaths().back(), "/" + odd + "/");
+    EXPECT_EQ(server.requestedTargets().back(), "/Q%26A%20%231%2050%25%20r%C3%A9sum%C3%A9/");
+    EXPECT_EQ(rows(w), Strings{"inside.txt|<FILE>|" + DATE + "|" + testsupport::sizeText(1)});
+    EXPECT_EQ(breadcrumb(w).back(), odd + ">  -> /" + odd + "/");
 }
 
 TEST_F(ExplorerWindow, ToolbarIconsShowNoWhite)
