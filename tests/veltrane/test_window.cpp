@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QDir>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -404,4 +405,45 @@ TEST_F(ExplorerWindow, StatusAndProgressArriveFromAnyThread)
     worker.join();
     EXPECT_TRUE(guitest::waitUntil([&] { return status(w) == "from a worker"; }));
     EXPECT_EQ(w.progressbar->value(), 42);
+}
+
+TEST_F(ExplorerWindow, PositionMovesTheWindowFrame)
+{
+    struct Case {
+        QString position;
+        bool moved;
+    } const cases[] = {{"200x200", true}, {"200X200", true}, {"", false}, {"200", false}, {"1x2x3", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.position.toStdString());
+        testing::internal::CaptureStdout();
+        MainWindow w(base, "/", downloads.path(), c.position);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(w.frameGeometry().topLeft() == QPoint(200, 200), c.moved);
+    }
+}
+
+TEST_F(ExplorerWindow, PerUserDownloadFolderByDefault)
+{
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    {
+        MainWindow w(base, "/");
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(w.downloadfolder, data.path() + "/Kestrune/download/");
+        EXPECT_TRUE(QDir(w.downloadfolder).exists());
+    }
+    // A per-user folder that cannot be made does not stop the browsing.
+    qputenv("APPDATA", (data.path() + "/no/such").toUtf8());
+    testing::internal::CaptureStdout();
+    {
+        MainWindow w(base, "/");
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(status(w), "4 items in /");
+        EXPECT_TRUE(w.downloadfolder.isEmpty());
+    }
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Can not prepare the download folder: "), std::string::npos);
+    qunsetenv("APPDATA");
+    qputenv("XDG_DATA_HOME", saved);
 }
