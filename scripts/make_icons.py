@@ -343,34 +343,17 @@ QIcon get_icon();
     # limit the length of one string literal.
     write("src/%s/%s.cpp" % (folder, module), GENERATED + """#include "%s/%s.h"
 
-#include <QByteArray>
-#include <QPixmap>
+#include "widgets/embeddedicon.h"
 
 namespace %s {
 
-namespace {
-
-const char *const PIECES[] = {
+const std::string ICON_BASE64 = joinPieces({
 %s
-};
-
-std::string joined()
-{
-    std::string s;
-    for (const char *piece : PIECES)
-        s += piece;
-    return s;
-}
-
-} // namespace
-
-const std::string ICON_BASE64 = joined();
+});
 
 QIcon get_icon()
 {
-    QPixmap pixmap;
-    pixmap.loadFromData(QByteArray::fromBase64(QByteArray::fromStdString(ICON_BASE64)), "ICO");
-    return QIcon(pixmap);
+    return iconFromBase64Ico(ICON_BASE64);
 }
 
 } // namespace %s

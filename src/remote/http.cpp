@@ -1,4 +1,5 @@
 #include "remote/http.h"
+#include "remote/textutil.h"
 
 #include <curl/curl.h>
 
@@ -14,21 +15,6 @@ namespace {
 constexpr long CONNECT_TIMEOUT_S = 30;
 constexpr long STALL_LIMIT_BYTES_PER_S = 1;
 constexpr long MAX_REDIRECTS = 5;
-
-std::string lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
-std::string trim(const std::string &s)
-{
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
 
 void globalInit()
 {

@@ -1,4 +1,5 @@
 #include "remote/http.h"
+#include "remote/textutil.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,20 +9,6 @@
 namespace remote {
 
 namespace {
-
-std::string lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
-std::string trim(const std::string &s)
-{
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
 
 std::vector<std::string> splitAt(const std::string &s, char sep)
 {
