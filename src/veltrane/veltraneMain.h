@@ -4,7 +4,10 @@
 
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -56,6 +59,21 @@ public:
     void textInputReturnPressed() override;
     virtual void clickToFile(const QString &path);
 
+    // Background tasks of the actions; they report through showmsg and
+    // progress_cb only.
+    bool check_connection(const QString &base, const QString &path);
+    bool downloadOpen(const QString &base, const QString &path, const QString &folder);
+    bool multifile_download(const QString &base, const QString &folderpath, const QStringList &files,
+                            const QString &lfolder);
+    // Completions on the GUI thread.
+    void completed(bool ok, const QString &base, const QString &path);
+    void multifile_download_finished();
+
+    // Asks for a folder (parent, title, starting folder); an empty text
+    // means cancelled. The desktop's folder chooser unless replaced.
+    using FolderChooser = std::function<QString(QWidget *, const QString &, const QString &)>;
+    FolderChooser folderChooser;
+
     QString baseurl;
     QString cpath;
     QString homepath;
@@ -70,11 +88,23 @@ private:
     struct Listing;
     void navigationCompleted(quint64 navigation, bool ok, const Listing &listing);
 
+    struct Launches;
+    void launchNext(const std::shared_ptr<Launches> &run);
+    bool startMirror(const QString &base, const QString &rfp, const QString &lfolder, const std::optional<QString> &position);
+
     quint64 m_navigation = 0;  // number of the latest navigation
+    quint64 m_addressCheck = 0;  // number of the latest address check
     int m_busyLevels = 0;      // busy-cursor levels pushed and not yet taken off
 };
 
 namespace veltraneMain {
+
+// Pause between two mirror launches, so that their windows come up in turn.
+inline constexpr int LAUNCH_SPACING_MS = 500;
+
+// ['a.doc', 'b.zip']: each name between single quotes, or double quotes
+// when it holds a single quote.
+QString listText(const QStringList &names);
 
 // Explorer mode: configures the explorer's proxy, checks the options,
 // opens the window and runs the event loop.

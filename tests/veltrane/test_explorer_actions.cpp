@@ -1,0 +1,499 @@
+#include "../open/zipwriter.h"
+#include "guitest.h"
+#include "listingserver.h"
+#include "remote/desktop.h"
+#include "veltrane/task.h"
+#include "veltrane/veltraneMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+using guitest::idle;
+using guitest::waitUntil;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Keeps every test away from the real per-user folders.
+class Environment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        qunsetenv("APPDATA");
+        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
+        guitest::app();
+    }
+
+private:
+    QTemporaryDir m_home;
+};
+const auto *const ENVIRONMENT = testing::AddGlobalTestEnvironment(new Environment);
+
+// Records what the window asks the desktop to open; called from task threads.
+class DesktopRecorder : public remote::Desktop {
+public:
+    DesktopRecorder() { remote::setDesktop(this); }
+    ~DesktopRecorder() override { remote::setDesktop(nullptr); }
+    void openPath(const std::string &path) override { add("path " + path); }
+    void openUrl(const std::string &url) override { add("url " + url); }
+    Strings calls() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_calls;
+    }
+
+private:
+    void add(const std::string &call)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.push_back(call);
+    }
+    mutable std::mutex m_mutex;
+    Strings m_calls;
+};
+
+// Records mirror launches, with the number of file requests the server had
+// seen at that moment.
+class LaunchRecorder : public task::Launcher {
+public:
+    explicit LaunchRecorder(const testsupport::ListingServer *server = nullptr) : m_server(server)
+    {
+        task::setLauncher(this);
+    }
+    ~LaunchRecorder() override { task::setLauncher(nullptr); }
+    bool startDetached(const std::string &program, const std::vector<std::string> &args) override
+    {
+        std::string line = program;
+        for (const auto &a : args)
+            line += " [" + a + "]";
+        calls.push_back(line);
+        fileRequestsAtLaunch.push_back(m_server ? m_server->fileRequestCount() : 0);
+        return result;
+    }
+    Strings calls;
+    std::vector<int> fileRequestsAtLaunch;
+    bool result = true;
+
+private:
+    const testsupport::ListingServer *m_server;
+};
+
+std::string status(const MainWindow &w)
+{
+    return w.statusbar->currentMessage().toStdString();
+}
+
+Strings texts(const QSignalSpy &spy)
+{
+    Strings out;
+    for (const auto &args : spy)
+        out.push_back(args.at(0).toString().toStdString());
+    return out;
+}
+
+int rowNamed(const MainWindow &w, const QString &name)
+{
+    const auto *m = w.tableView->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, 0).data().toString() == name)
+            return r;
+    return -1;
+}
+
+void doubleClick(MainWindow &w, const QString &name)
+{
+    const QModelIndex index = w.tableView->model()->index(rowNamed(w, name), 0);
+    ASSERT_TRUE(index.isValid()) << name.toStdString();
+    const QPoint at = w.tableView->visualRect(index).center();
+    QTest::mouseClick(w.tableView->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(w.tableView->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Selects the named rows, in the order given, as ctrl-clicks would.
+void select(MainWindow &w, const QStringList &names)
+{
+    w.tableView->clearSelection();
+    for (const QString &name : names) {
+        const QModelIndex index = w.tableView->model()->index(rowNamed(w, name), 0);
+        ASSERT_TRUE(index.isValid()) << name.toStdString();
+        w.tableView->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+void typeAddress(MainWindow &w, const QString &text)
+{
+    w.textInput->setText(text);
+    QTest::keyClick(w.textInput, Qt::Key_Return);
+}
+
+std::string fileText(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll().toStdString();
+}
+
+class ExplorerActions : public testing::Test {
+protected:
+    ExplorerActions()
+    {
+        server.addFolder("/ftp/Specs");
+        server.addFolder("/ftp/A");
+        server.addFolder("/ftp/B");
+        server.addFile("/ftp/f.txt", "plain file");
+        base = QString::fromStdString(server.baseUrl());
+    }
+
+    // A window on /ftp/ with its listing shown.
+    std::unique_ptr<MainWindow> window(const QString &lfolder = QString())
+    {
+        auto w = std::make_unique<MainWindow>(base, "/ftp/", lfolder.isNull() ? downloads.path() : lfolder);
+        EXPECT_TRUE(idle());
+        return w;
+    }
+
+    testsupport::ListingServer server;
+    QString base;
+    QTemporaryDir downloads;
+};
+
+} // namespace
+
+TEST(ListText, NamesQuotedAsAList)
+{
+    using veltraneMain::listText;
+    EXPECT_EQ(listText({}), "[]");
+    EXPECT_EQ(listText({"a.doc", "b.zip"}), "['a.doc', 'b.zip']");
+    EXPECT_EQ(listText({"it's.doc", "x \"y\".doc"}), "[\"it's.doc\", 'x \"y\".doc']");
+    EXPECT_EQ(listText({"a'b\"c.doc"}), "['a\\'b\"c.doc']");
+}
+
+TEST_F(ExplorerActions, ReturnSwitchesServerAndFoldersOnlyAfterTheCheck)
+{
+    testsupport::ListingServer other;
+    other.addFolder("/ftp/Specs/Rel-18");
+    other.addFile("/ftp/x.doc", "x");
+    const QString otherBase = QString::fromStdString(other.baseUrl());
+    const QString hostPort = otherBase.mid(QStringLiteral("http://").size());
+
+    struct Case {
+        QString typed;
+        QString checked;  // the URL named by the status text
+        QString cpath;
+        QString homepath;
+        std::string shown;  // final status text
+        std::string colour; // of the typed text, which the check does not see whole
+    } const cases[] = {
+        {otherBase + "/ftp/Specs?x=1#top", otherBase + "/ftp/Specs", "/ftp/Specs/", "/ftp/Specs",
+         "1 items in /ftp/Specs/", "color: red;"},
+        {hostPort + "/ftp?a=b", otherBase + "/ftp", "/ftp/", "/ftp", "2 items in /ftp/", "color: green;"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        auto w = window();
+        other.resetCounters();
+        typeAddress(*w, c.typed);
+        EXPECT_EQ(w->textInput->styleSheet().toStdString(), c.colour);
+        EXPECT_EQ(status(*w), "Valid URL (" + c.checked.toStdString() + "): Checking connection ...");
+        // Nothing changes before the check has answered.
+        EXPECT_EQ(w->baseurl, base);
+        EXPECT_EQ(w->cpath, "/ftp/");
+        ASSERT_TRUE(waitUntil([&] { return status(*w) == c.shown; }));
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(w->baseurl, otherBase);
+        EXPECT_EQ(w->cpath, c.cpath);
+        EXPECT_EQ(w->homepath, c.homepath);
+        EXPECT_EQ(w->textInput->text(), otherBase + c.cpath);
+        for (const std::string &target : other.requestedTargets())
+            EXPECT_EQ(target.find_first_of("?#"), std::string::npos) << target;
+    }
+}
+
+TEST_F(ExplorerActions, RejectedOrUnreachableAddressChangesNothing)
+{
+    int closedPort = 0;
+    {
+        testsupport::ListingServer gone;
+        closedPort = gone.port();
+    }
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/ftp/").arg(closedPort);
+
+    auto w = window();
+    const auto rowsBefore = w->tabledata;
+    typeAddress(*w, refused);
+    EXPECT_EQ(status(*w), "Valid URL (" + refused.toStdString() + "): Checking connection ...");
+    ASSERT_TRUE(waitUntil([&] { return status(*w).rfind("Valid URL", 0) != 0; }));
+    EXPECT_FALSE(status(*w).empty());
+    EXPECT_NE(status(*w).find(std::to_string(closedPort)), std::string::npos) << status(*w);
+
+    struct Case {
+        QString typed;
+        std::string shown;
+    } const cases[] = {
+        {"files.example:8080/ftp", "Not a valid URL (files.example://8080/ftp)"},
+        {"myhost/ftp", "Not a valid URL (http://myhost/ftp)"},
+        {"http://files.example/a b/", "Not a valid URL (http://files.example/a b/)"},
+        {"", "Not a valid URL (http://)"},
+    };
+    server.resetCounters();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        typeAddress(*w, c.typed);
+        EXPECT_EQ(w->textInput->styleSheet().toStdString(), "color: red;");
+        EXPECT_EQ(status(*w), c.shown);
+    }
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_EQ(w->baseurl, base);
+    EXPECT_EQ(w->cpath, "/ftp/");
+    EXPECT_EQ(w->homepath, "/ftp/");
+    EXPECT_EQ(w->tabledata, rowsBefore);
+}
+
+TEST_F(ExplorerActions, DoubleClickOnFilesDownloadsIntoTheCacheAndOpens)
+{
+    QTemporaryDir data;
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const QString cache = data.path() + "/Kestrune/veltranecache/";
+
+    server.addFile("/ftp/index.htm", "<html></html>");
+    server.addFile("/ftp/report.doc", "doc bytes");
+    server.addFile("/ftp/notes.txt", "some notes");
+    server.addFile("/ftp/S2-1.zip", testzip::bytes({{"a.docx", "docx bytes"}}));
+    server.addFile("/ftp/gone.doc", "x");
+    server.setStatus("/ftp/gone.doc", 404);
+    DesktopRecorder desktop;
+    auto w = window();
+
+    struct Case {
+        QString name;
+        std::string shown;    // last status text
+        Strings opened;       // new calls of the desktop recorder
+        QStringList cached;   // what the cache then holds
+    } const cases[] = {
+        {"index.htm", "Opening /ftp/index.htm", {"url " + base.toStdString() + "/ftp/index.htm"}, {}},
+        {"report.doc", "Opening report.doc", {"path " + (cache + "report.doc").toStdString()}, {"report.doc"}},
+        {"notes.txt", "Opening notes.txt", {}, {"notes.txt", "report.doc"}},
+        {"S2-1.zip", "Opening (E): S2-1", {"path " + (cache + "S2-1/a.docx").toStdString()},
+         {"S2-1", "S2-1.zip", "notes.txt", "report.doc"}},
+        {"gone.doc", "Can not download: gone.doc\n  : ", {}, {"S2-1", "S2-1.zip", "notes.txt", "report.doc"}},
+    };
+    Strings expectedCalls;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        w->progressbar->setValue(0);
+        testing::internal::CaptureStdout();
+        doubleClick(*w, c.name);
+        expectedCalls.insert(expectedCalls.end(), c.opened.begin(), c.opened.end());
+        EXPECT_TRUE(waitUntil([&] {
+            return status(*w).rfind(c.shown, 0) == 0 && desktop.calls().size() == expectedCalls.size();
+        })) << status(*w);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(desktop.calls(), expectedCalls);
+        EXPECT_EQ(QDir(cache).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), c.cached);
+        EXPECT_EQ(w->progressbar->value(), c.name == "index.htm" ? 0 : 100);
+    }
+    EXPECT_EQ(fileText(cache + "report.doc"), "doc bytes");
+    EXPECT_EQ(fileText(cache + "S2-1/a.docx"), "docx bytes");
+
+    // A cached file opens again without a request.
+    server.resetCounters();
+    doubleClick(*w, "report.doc");
+    expectedCalls.push_back("path " + (cache + "report.doc").toStdString());
+    EXPECT_TRUE(waitUntil([&] { return desktop.calls().size() == expectedCalls.size(); }));
+    EXPECT_EQ(desktop.calls(), expectedCalls);
+    EXPECT_EQ(server.fileRequestCount(), 0);
+    qputenv("XDG_DATA_HOME", saved);
+}
+
+TEST_F(ExplorerActions, SelectedFilesDownloadWithProgressInThirds)
+{
+    const std::string a(100000, 'a'), b(90000, 'b'), c(80000, 'c');
+    server.addFile("/ftp/a.doc", a);
+    server.addFile("/ftp/b.zip", b);
+    server.addFile("/ftp/it's.pdf", c);
+    auto w = window();
+    select(*w, {"it's.pdf", "a.doc", "b.zip"});
+    QSignalSpy progress(w.get(), &veltraneWindow::pBarSignal);
+    QSignalSpy statuses(w.get(), &veltraneWindow::sBarSignal);
+    testing::internal::CaptureStdout();
+    QTest::mousePress(w->labelDownload, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return status(*w) == "selected files download completed"; }));
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    // Rows in table order, whatever the order of selection.
+    EXPECT_NE(out.find("download files: ['a.doc', 'b.zip', \"it's.pdf\"]\n"), std::string::npos) << out;
+    EXPECT_EQ(texts(statuses).front(), "Downloading ['a.doc', 'b.zip', \"it's.pdf\"]");
+    EXPECT_EQ(fileText(downloads.path() + "/a.doc"), a);
+    EXPECT_EQ(fileText(downloads.path() + "/b.zip"), b);
+    EXPECT_EQ(fileText(downloads.path() + "/it's.pdf"), c);
+
+    std::vector<int> values;
+    for (const auto &args : progress)
+        values.push_back(args.at(0).toInt());
+    ASSERT_FALSE(values.empty());
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_EQ(values.back(), 99);
+    EXPECT_EQ(w->progressbar->value(), 99);
+    // Each file fills its own third: some value strictly inside each.
+    for (const auto &[low, high] : std::vector<std::pair<int, int>>{{0, 33}, {33, 66}, {66, 99}})
+        EXPECT_TRUE(std::any_of(values.begin(), values.end(), [&](int v) { return v > low && v < high; }))
+            << low << ".." << high;
+    for (int end : {33, 66, 99})
+        EXPECT_NE(std::find(values.begin(), values.end(), end), values.end()) << end;
+}
+
+TEST_F(ExplorerActions, FoldersGoToMirrorsAtOffsetPositionsThenTheFilesDownload)
+{
+    LaunchRecorder launches(&server);
+    auto w = window();
+    w->setGeometry(QRect(100, 80, 700, 500));
+    select(*w, {"f.txt", "B", "A"});
+    testing::internal::CaptureStdout();
+    QTest::mousePress(w->labelDownload, Qt::LeftButton);
+    // The click returns at once: the later launches wait on a timer.
+    EXPECT_EQ(launches.calls.size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return status(*w) == "selected files download completed"; }));
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    const std::string head = self + " [--cmd] [mirror] [--baseurl] [" + base.toStdString() + "] [--rfp] ";
+    const std::string lf = downloads.path().toStdString() + "/";
+    EXPECT_EQ(launches.calls, (Strings{head + "[/ftp/A/] [--lfolder] [" + lf + "A] [--geo] [150x130]",
+                                       head + "[/ftp/B/] [--lfolder] [" + lf + "B] [--geo] [200x180]"}));
+    EXPECT_EQ(launches.fileRequestsAtLaunch, (std::vector<int>{0, 0}));
+    EXPECT_EQ(server.fileRequestCount(), 1);
+    EXPECT_EQ(fileText(downloads.path() + "/f.txt"), "plain file");
+    const auto at = [&](const std::string &line) { return out.find(line + "\n"); };
+    EXPECT_LT(at("download folder: A"), at("download folder: B"));
+    EXPECT_LT(at("download folder: B"), at("download files: ['f.txt']"));
+    EXPECT_NE(at("download files: ['f.txt']"), std::string::npos) << out;
+}
+
+TEST_F(ExplorerActions, NoSelectionMirrorsTheCurrentFolder)
+{
+    LaunchRecorder launches;
+    auto w = window();
+    w->tableView->clearSelection();
+    QTest::mousePress(w->labelDownload, Qt::LeftButton);
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    EXPECT_EQ(launches.calls, (Strings{self + " [--cmd] [mirror] [--baseurl] [" + base.toStdString()
+                                       + "] [--rfp] [/ftp/] [--lfolder] [" + downloads.path().toStdString()
+                                       + "/] [--geo] []"}));
+
+    // A process that cannot be started says so.
+    launches.result = false;
+    QTest::mousePress(w->labelDownload, Qt::LeftButton);
+    EXPECT_EQ(status(*w), "Can not start the mirror process for " + base.toStdString() + "/ftp/");
+
+    // Without a download folder nothing starts.
+    launches.calls.clear();
+    w->downloadfolder.clear();
+    select(*w, {"A", "f.txt"});
+    QTest::mousePress(w->labelDownload, Qt::LeftButton);
+    EXPECT_TRUE(launches.calls.empty());
+    EXPECT_EQ(status(*w).rfind("No download folder", 0), 0u) << status(*w);
+    EXPECT_EQ(server.fileRequestCount(), 0);
+}
+
+// The real launcher starts the built executable in mirror mode; without a
+// local folder it prints its "Parse:" line and ends at once.
+TEST(MirrorProcess, RealDetachedStartEchoesItsCommandLine)
+{
+    const char *exe = std::getenv("KESTRUNE_EXE");
+    if (!exe)
+        GTEST_SKIP() << "KESTRUNE_EXE is not set";
+    QTemporaryDir tmp;
+    const QString outPath = tmp.path() + "/out.txt";
+
+    // The child inherits standard output: point it at a file for the start.
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    const int fd = ::open(outPath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    dup2(fd, STDOUT_FILENO);
+    const bool started = task::launch_program(
+        exe, task::mirrorArguments("http://127.0.0.1:9", "/ftp/A b/", "", std::string("150x130")));
+    dup2(saved, STDOUT_FILENO);
+    ::close(fd);
+    ::close(saved);
+    ASSERT_TRUE(started);
+
+    const std::string parse = "Parse: cmd = mirror, baseurl = http://127.0.0.1:9, rfp = /ftp/A b/, lfolder = , "
+                              "geo = 150x130\n";
+    const std::string refusal = "Error: --baseurl, --rfp, --lfolder must be present\n";
+    EXPECT_TRUE(waitUntil([&] { return fileText(outPath).find(refusal) != std::string::npos; }));
+    const std::string out = fileText(outPath);
+    EXPECT_EQ(out.rfind(parse, 0), 0u) << out;
+}
+
+TEST_F(ExplorerActions, DownloadFolderIconShowsOrChoosesTheFolder)
+{
+    DesktopRecorder desktop;
+    auto w = window();
+    const QString start = w->downloadfolder;
+    QTest::mousePress(w->labelFolderOpen, Qt::LeftButton);
+    EXPECT_EQ(desktop.calls(), Strings{"path " + start.toStdString()});
+
+    QTemporaryDir chosen;
+    QStringList asked;
+    QString answer = chosen.path();
+    w->folderChooser = [&](QWidget *parent, const QString &title, const QString &from) {
+        asked << (parent == w.get() ? "window" : "other") << title << from;
+        return answer;
+    };
+    QSignalSpy statuses(w.get(), &veltraneWindow::sBarSignal);
+    QTest::mousePress(w->labelFolderOpen, Qt::RightButton);
+    EXPECT_EQ(asked, (QStringList{"window", "Select Folder", start}));
+    EXPECT_EQ(w->downloadfolder, chosen.path() + "/");
+    EXPECT_EQ(texts(statuses), (Strings{"Select a folder for storing files to be downloaded",
+                                        "Download Folder: " + (chosen.path() + "/").toStdString()}));
+
+    // Cancelled: the folder stays.
+    answer.clear();
+    QTest::mousePress(w->labelFolderOpen, Qt::RightButton);
+    EXPECT_EQ(w->downloadfolder, chosen.path() + "/");
+    EXPECT_EQ(status(*w), "Download Folder: " + (chosen.path() + "/").toStdString());
+
+    // The desktop's own chooser, closed by the user.
+    w->folderChooser = nullptr;
+    QString title;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            title = dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    closer.start(20);
+    QTest::mousePress(w->labelFolderOpen, Qt::RightButton);
+    closer.stop();
+    EXPECT_EQ(title, "Select Folder");
+    EXPECT_EQ(w->downloadfolder, chosen.path() + "/");
+    EXPECT_EQ(status(*w), "Download Folder: " + (chosen.path() + "/").toStdString());
+
+    // No download folder: it says so instead of opening anything.
+    w->downloadfolder.clear();
+    QTest::mousePress(w->labelFolderOpen, Qt::LeftButton);
+    EXPECT_EQ(desktop.calls().size(), 1u);
+    EXPECT_EQ(status(*w).rfind("No download folder", 0), 0u);
+}
