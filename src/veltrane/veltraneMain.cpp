@@ -19,6 +19,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <mutex>
 
 FolderLabel::FolderLabel(const QString &text, const QString &path) : QLabel(text), fullpath(path) {}
 
@@ -34,9 +35,30 @@ struct MainWindow::Listing {
     QString error;
 };
 
+struct MainWindow::Reporter::Alive {
+    std::mutex mutex;
+    bool alive = true;
+};
+
+void MainWindow::Reporter::showmsg(const QString &text) const
+{
+    std::lock_guard<std::mutex> lock(alive->mutex);
+    if (alive->alive)
+        window->showmsg(text);
+}
+
+void MainWindow::Reporter::progress_cb(int percent) const
+{
+    std::lock_guard<std::mutex> lock(alive->mutex);
+    if (alive->alive)
+        window->progress_cb(percent);
+}
+
 MainWindow::MainWindow(const QString &baseurl, const QString &path, const QString &lfolder,
                        const QString &position)
 {
+    m_reporter.alive = std::make_shared<Reporter::Alive>();
+    m_reporter.window = this;
     connect(tableView, &QTableView::doubleClicked, this, &MainWindow::tableDoubleClicked);
     connect(this, &MainWindow::sigCursorRestore, this, &MainWindow::sigCursorRestoreEmitted);
 
@@ -62,6 +84,11 @@ MainWindow::MainWindow(const QString &baseurl, const QString &path, const QStrin
 
 MainWindow::~MainWindow()
 {
+    {
+        // Tasks still running report into the void from here on.
+        std::lock_guard<std::mutex> lock(m_reporter.alive->mutex);
+        m_reporter.alive->alive = false;
+    }
     // Navigations still in flight will not complete for a closed window.
     for (; m_busyLevels > 0; --m_busyLevels)
         QApplication::restoreOverrideCursor();
@@ -253,7 +280,7 @@ void MainWindow::textInputReturnPressed()
     showmsg(QStringLiteral("Valid URL (%1): Checking connection ...").arg(url));
     const quint64 check = ++m_addressCheck;
     perform(
-        this, [this, base, path] { return check_connection(base, path); },
+        this, [r = m_reporter, base, path] { return check_connection(r, base, path); },
         [this, check, base, path](bool ok) {
             // A later Return has the last word.
             if (check == m_addressCheck)
@@ -261,15 +288,15 @@ void MainWindow::textInputReturnPressed()
         });
 }
 
-bool MainWindow::check_connection(const QString &base, const QString &path)
+bool MainWindow::check_connection(const Reporter &r, const QString &base, const QString &path)
 {
     try {
         veltraneutil::httpdir(path.toStdString(), base.toStdString());
         return true;
     } catch (const std::exception &e) {
-        showmsg(qs(e.what()));
+        r.showmsg(qs(e.what()));
     } catch (...) {
-        showmsg(QStringLiteral("Can not reach %1%2").arg(base, path));
+        r.showmsg(QStringLiteral("Can not reach %1%2").arg(base, path));
     }
     return false;
 }
@@ -301,29 +328,29 @@ void MainWindow::clickToFile(const QString &path)
         return;
     }
     const QString base = baseurl;
-    perform(this, [this, base, path, folder] { return downloadOpen(base, path, folder); });
+    perform(this, [r = m_reporter, base, path, folder] { return downloadOpen(r, base, path, folder); });
 }
 
-bool MainWindow::downloadOpen(const QString &base, const QString &path, const QString &folder)
+bool MainWindow::downloadOpen(const Reporter &r, const QString &base, const QString &path, const QString &folder)
 {
     const QString name = fileNameOf(path);
     try {
-        showmsg(QStringLiteral("Downloading %1").arg(name));
+        r.showmsg(QStringLiteral("Downloading %1").arg(name));
         const bool ok = veltraneutil::cn_download(
             base.toStdString(), path.toStdString(), folder.toStdString(),
-            [this](const std::string &text) { showmsg(qs(text)); }, [this](int x) { progress_cb(x); });
-        progress_cb(100);
+            [&r](const std::string &text) { r.showmsg(qs(text)); }, [&r](int x) { r.progress_cb(x); });
+        r.progress_cb(100);
         if (!ok)
             return false;
-        showmsg(QStringLiteral("Opening %1").arg(name));
+        r.showmsg(QStringLiteral("Opening %1").arg(name));
         const std::string file = (folder + name).toStdString();
         if (name.toLower().endsWith(QLatin1String(".zip")))
-            veltraneutil::unzip_open(file, [this](const std::string &text) { showmsg(qs(text)); });
+            veltraneutil::unzip_open(file, [&r](const std::string &text) { r.showmsg(qs(text)); });
         else if (veltraneutil::fileext(name.toStdString()))
             veltraneutil::os_open(file);
         return true;
     } catch (const std::exception &e) {
-        showmsg(QStringLiteral("Can not open %1: %2").arg(name, qs(e.what())));
+        r.showmsg(QStringLiteral("Can not open %1: %2").arg(name, qs(e.what())));
     }
     return false;
 }
@@ -390,17 +417,18 @@ void MainWindow::launchNext(const std::shared_ptr<Launches> &run)
         return;
     std::cout << "download files: " << veltraneMain::listText(run->files).toStdString() << std::endl;
     perform(
-        this, [this, run] { return multifile_download(run->base, run->folderpath, run->files, run->lfolder); },
+        this,
+        [r = m_reporter, run] { return multifile_download(r, run->base, run->folderpath, run->files, run->lfolder); },
         [this](bool ok) {
             if (ok)
                 multifile_download_finished();
         });
 }
 
-bool MainWindow::multifile_download(const QString &base, const QString &folderpath, const QStringList &files,
-                                    const QString &lfolder)
+bool MainWindow::multifile_download(const Reporter &r, const QString &base, const QString &folderpath,
+                                    const QStringList &files, const QString &lfolder)
 {
-    showmsg(QStringLiteral("Downloading %1").arg(veltraneMain::listText(files)));
+    r.showmsg(QStringLiteral("Downloading %1").arg(veltraneMain::listText(files)));
     const int n = files.size();
     for (int i = 0; i < n; ++i) {
         const QString &name = files.at(i);
@@ -408,11 +436,11 @@ bool MainWindow::multifile_download(const QString &base, const QString &folderpa
         try {
             veltraneutil::cn_download(
                 base.toStdString(), (folderpath + name).toStdString(), lfolder.toStdString(),
-                [this](const std::string &text) { showmsg(qs(text)); },
-                [this, pbase, n](int x) { progress_cb(pbase + x / n); });
+                [&r](const std::string &text) { r.showmsg(qs(text)); },
+                [&r, pbase, n](int x) { r.progress_cb(pbase + x / n); });
         } catch (const std::exception &e) {
             // The rest is not fetched; the files already on disk stay.
-            showmsg(QStringLiteral("Can not download %1: %2").arg(name, qs(e.what())));
+            r.showmsg(QStringLiteral("Can not download %1: %2").arg(name, qs(e.what())));
             return false;
         }
     }

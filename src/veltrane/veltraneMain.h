@@ -59,12 +59,26 @@ public:
     void textInputReturnPressed() override;
     virtual void clickToFile(const QString &path);
 
-    // Background tasks of the actions; they report through showmsg and
-    // progress_cb only.
-    bool check_connection(const QString &base, const QString &path);
-    bool downloadOpen(const QString &base, const QString &path, const QString &folder);
-    bool multifile_download(const QString &base, const QString &folderpath, const QStringList &files,
-                            const QString &lfolder);
+    // The status text and progress of a background task; once the window is
+    // gone, they go nowhere.
+    class Reporter {
+    public:
+        void showmsg(const QString &text) const;
+        void progress_cb(int percent) const;
+
+    private:
+        friend class MainWindow;
+        struct Alive;
+        std::shared_ptr<Alive> alive;
+        veltraneWindow *window = nullptr;
+    };
+    Reporter reporter() const { return m_reporter; }
+
+    // Background tasks of the actions.
+    static bool check_connection(const Reporter &r, const QString &base, const QString &path);
+    static bool downloadOpen(const Reporter &r, const QString &base, const QString &path, const QString &folder);
+    static bool multifile_download(const Reporter &r, const QString &base, const QString &folderpath,
+                                   const QStringList &files, const QString &lfolder);
     // Completions on the GUI thread.
     void completed(bool ok, const QString &base, const QString &path);
     void multifile_download_finished();
@@ -94,6 +108,7 @@ private:
 
     quint64 m_navigation = 0;  // number of the latest navigation
     quint64 m_addressCheck = 0;  // number of the latest address check
+    Reporter m_reporter;
     int m_busyLevels = 0;      // busy-cursor levels pushed and not yet taken off
 };
 

@@ -497,3 +497,20 @@ TEST_F(ExplorerActions, DownloadFolderIconShowsOrChoosesTheFolder)
     EXPECT_EQ(desktop.calls().size(), 1u);
     EXPECT_EQ(status(*w).rfind("No download folder", 0), 0u);
 }
+
+// A window closed while its download runs: the download finishes on disk and
+// its late status texts go nowhere.
+TEST_F(ExplorerActions, ClosingTheWindowDuringADownloadIsSafe)
+{
+    const std::string big(640 * 1024, 'q');
+    server.addFile("/ftp/big.pdf", big);
+    auto w = window();
+    server.setChunkDelayMs(20);
+    select(*w, {"big.pdf"});
+    testing::internal::CaptureStdout();
+    QTest::mousePress(w->labelDownload, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return status(*w).rfind("Downloading: big.pdf", 0) == 0; }));
+    w.reset();
+    EXPECT_TRUE(waitUntil([&] { return fileText(downloads.path() + "/big.pdf") == big; }));
+    testing::internal::GetCapturedStdout();
+}
