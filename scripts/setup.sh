@@ -10,7 +10,7 @@ PACKAGES=(
   libcurl4-openssl-dev libgumbo-dev libzip-dev libpacparser-dev
   libgtest-dev libbenchmark-dev libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
   zip unzip python3 time
-  xvfb libx11-dev fonts-crosextra-carlito
+  xvfb libx11-dev fonts-crosextra-carlito xdotool
 )
 
 missing=()
