@@ -1,5 +1,7 @@
 #include "mirror/mirror.h"
+
 #include "mirror/mutil.h"
+#include "remote/printline.h"
 
 #include <algorithm>
 #include <chrono>
@@ -69,14 +71,14 @@ void Mirror::statusmsg(const std::string &text) const
     if (msgp)
         msgp(text);
     else
-        std::cout << text << std::endl;
+        remote::printLine(text);
 }
 
 void Mirror::showmsg(const std::string &text) const
 {
     if (_msg)
         _msg(text);
-    std::cout << text << std::endl;
+    remote::printLine(text);
 }
 
 void Mirror::pause()
@@ -165,11 +167,11 @@ void Mirror::search_work()
         try {
             search_folder(job);
         } catch (const std::exception &e) {
-            std::cerr << "Search worker: " << e.what() << std::endl;
+            remote::printErrorLine(std::string("Search worker: ") + e.what());
         }
         declare_idle();
         if (shouldstop) {
-            std::cerr << "Mirror Stopped" << std::endl;
+            remote::printErrorLine("Mirror Stopped");
             return;
         }
     }
@@ -219,8 +221,8 @@ void Mirror::search_folder(const Job &job)
     std::vector<mutil::ListingEntry> entries;
     if (job.parent && !usableName(job.name)) {
         // Listing it would list a folder above or beside it again.
-        std::cout << "Not searching the folder \"" << job.name << "\" in " << job.parent->fullpath()
-                  << ": its name can not be used" << std::endl;
+        remote::printLine("Not searching the folder \"" + job.name + "\" in " + job.parent->fullpath()
+                          + ": its name can not be used");
     } else {
         try {
             entries = mutil::httpdir(job.path, baseurl).value_or(std::vector<mutil::ListingEntry>{});
@@ -358,9 +360,9 @@ void Mirror::download_file(FileNode &file)
                 inPlace = false;  // the window is closing; nothing to report
             } catch (const std::exception &e) {
                 statusmsg(std::string("ERROR: ") + e.what());
-                std::cout << "    abspath len = "
-                          << characters(fs::absolute(fs::u8path(lpath)).lexically_normal().u8string())
-                          << std::endl;
+                remote::printLine(
+                    "    abspath len = "
+                    + std::to_string(characters(fs::absolute(fs::u8path(lpath)).lexically_normal().u8string())));
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "remote/download.h"
 #include "remote/filetime.h"
 #include "remote/http.h"
+#include "remote/printline.h"
 #include "remote/urlencode.h"
 
 #include <cctype>
@@ -222,7 +223,7 @@ bool cn_download(const ProxySettings &proxy, const std::string &url, const std::
     if (failure) {
         const std::string text = "Can not download: " + name + "\n  : " + *failure;
         say(_msg, text);
-        std::cout << text << std::endl;
+        printLine(text);
         return false;
     }
     tmp->close(length, fileurl);
@@ -287,6 +288,8 @@ bool download(const ProxySettings &proxy, const std::string &url, const std::str
         options.cancel = cancel;
         http_request(proxy, fileurl, options, handlers);
     } catch (const HttpError &e) {
+        if (cancel && cancel->load())
+            throw TransferCancelled(e.what());
         if (tmp)
             throw;  // the body broke off; the temporary file goes with `tmp`
         failure = e.what();
@@ -296,7 +299,7 @@ bool download(const ProxySettings &proxy, const std::string &url, const std::str
         if (_msg)
             _msg(text);
         else
-            std::cout << text << std::endl;
+            printLine(text);
         return false;
     }
     if (!tmp)

@@ -1,5 +1,6 @@
 #include "remote/http.h"
 #include "remote/listing.h"
+#include "remote/printline.h"
 #include "remote/urlencode.h"
 
 #include <QByteArray>
@@ -51,7 +52,7 @@ std::optional<std::vector<ListingEntry>> httpdir(const ProxySettings &proxy,
                                                  const std::string &baseurl)
 {
     if (!rfolder) {
-        std::cout << "rfolder is None !!!!" << std::endl;
+        printLine("rfolder is None !!!!");
         return std::nullopt;
     }
     const std::string url = baseurl + percent_encode(*rfolder);

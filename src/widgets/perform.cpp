@@ -18,7 +18,7 @@ void Agent::start()
         try {
             result = m_fn();
         } catch (const std::exception &e) {
-            std::cout << "Background task failed: " << e.what() << std::endl;
+            std::cout << std::string("Background task failed: ") + e.what() + "\n" << std::flush;
             QMetaObject::invokeMethod(this, [this] { deleteLater(); }, Qt::QueuedConnection);
             return;
         } catch (...) {
