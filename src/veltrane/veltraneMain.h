@@ -63,16 +63,18 @@ public:
     // gone, they go nowhere.
     class Reporter {
     public:
+        Reporter() = default;
+        explicit Reporter(veltraneWindow *window);
         void showmsg(const QString &text) const;
         void progress_cb(int percent) const;
+        // Waits for a text or value on its way, then drops all later ones.
+        void windowGone();
 
     private:
-        friend class MainWindow;
         struct Alive;
         std::shared_ptr<Alive> alive;
         veltraneWindow *window = nullptr;
     };
-    Reporter reporter() const { return m_reporter; }
 
     // Background tasks of the actions.
     static bool check_connection(const Reporter &r, const QString &base, const QString &path);
@@ -104,7 +106,8 @@ private:
 
     struct Launches;
     void launchNext(const std::shared_ptr<Launches> &run);
-    bool startMirror(const QString &base, const QString &rfp, const QString &lfolder, const std::optional<QString> &position);
+    bool startMirror(const QString &base, const QString &rfp, const QString &lfolder,
+                     const std::optional<QString> &position);
 
     quint64 m_navigation = 0;  // number of the latest navigation
     quint64 m_addressCheck = 0;  // number of the latest address check

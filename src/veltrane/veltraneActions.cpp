@@ -1,0 +1,305 @@
+#include "veltrane/veltraneMain.h"
+
+#include "veltrane/task.h"
+#include "veltrane/veltraneconfig.h"
+#include "veltrane/veltraneutil.h"
+#include "widgets/perform.h"
+
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <mutex>
+
+// The explorer's actions beyond navigation: the address field's Return,
+// opening a file, the download icon and the download-folder icon.
+
+struct MainWindow::Reporter::Alive {
+    std::mutex mutex;
+    bool alive = true;
+};
+
+MainWindow::Reporter::Reporter(veltraneWindow *window) : alive(std::make_shared<Alive>()), window(window) {}
+
+void MainWindow::Reporter::windowGone()
+{
+    if (!alive)
+        return;
+    std::lock_guard<std::mutex> lock(alive->mutex);
+    alive->alive = false;
+}
+
+void MainWindow::Reporter::showmsg(const QString &text) const
+{
+    std::lock_guard<std::mutex> lock(alive->mutex);
+    if (alive->alive)
+        window->showmsg(text);
+}
+
+void MainWindow::Reporter::progress_cb(int percent) const
+{
+    std::lock_guard<std::mutex> lock(alive->mutex);
+    if (alive->alive)
+        window->progress_cb(percent);
+}
+
+namespace {
+
+QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+QString fileNameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
+// What a download icon click still has to do after its first launch; the
+// window's state is taken at the click.
+struct MainWindow::Launches {
+    QString base;
+    QString folderpath;
+    QString lfolder;
+    QStringList folders;
+    QStringList files;
+    QPoint origin;
+    int next = 0;
+};
+
+void MainWindow::textInputReturnPressed()
+{
+    const auto parts = veltraneutil::urlparse(textInput->text().toStdString());
+    const QString base = qs(parts.base);
+    const QString path = qs(parts.path);
+    const QString url = base + path;
+    if (!veltraneutil::check_url(url.toStdString())) {
+        showmsg(QStringLiteral("Not a valid URL (%1)").arg(url));
+        return;
+    }
+    showmsg(QStringLiteral("Valid URL (%1): Checking connection ...").arg(url));
+    const quint64 check = ++m_addressCheck;
+    perform(
+        this, [r = m_reporter, base, path] { return check_connection(r, base, path); },
+        [this, check, base, path](bool ok) {
+            // A later Return has the last word.
+            if (check == m_addressCheck)
+                completed(ok, base, path);
+        });
+}
+
+bool MainWindow::check_connection(const Reporter &r, const QString &base, const QString &path)
+{
+    try {
+        veltraneutil::httpdir(path.toStdString(), base.toStdString());
+        return true;
+    } catch (const std::exception &e) {
+        r.showmsg(qs(e.what()));
+    } catch (...) {
+        r.showmsg(QStringLiteral("Can not reach %1%2").arg(base, path));
+    }
+    return false;
+}
+
+void MainWindow::completed(bool ok, const QString &base, const QString &path)
+{
+    if (!ok)
+        return;
+    setInitialConfiguration(base, path);
+    clickToFolder(cpath);
+}
+
+void MainWindow::clickToFile(const QString &path)
+{
+    if (veltraneutil::isHtml(path.toStdString())) {
+        showmsg(QStringLiteral("Opening %1").arg(path));
+        try {
+            veltraneutil::url_open((baseurl + path).toStdString());
+        } catch (const std::exception &e) {
+            showmsg(qs(e.what()));
+        }
+        return;
+    }
+    QString folder;
+    try {
+        folder = qs(veltraneconfig::cachefolder());
+    } catch (const std::exception &e) {
+        showmsg(QStringLiteral("Can not prepare the cache folder: %1").arg(qs(e.what())));
+        return;
+    }
+    const QString base = baseurl;
+    perform(this, [r = m_reporter, base, path, folder] { return downloadOpen(r, base, path, folder); });
+}
+
+bool MainWindow::downloadOpen(const Reporter &r, const QString &base, const QString &path, const QString &folder)
+{
+    const QString name = fileNameOf(path);
+    try {
+        r.showmsg(QStringLiteral("Downloading %1").arg(name));
+        const bool ok = veltraneutil::cn_download(
+            base.toStdString(), path.toStdString(), folder.toStdString(),
+            [&r](const std::string &text) { r.showmsg(qs(text)); }, [&r](int x) { r.progress_cb(x); });
+        r.progress_cb(100);
+        if (!ok)
+            return false;
+        r.showmsg(QStringLiteral("Opening %1").arg(name));
+        const std::string file = (folder + name).toStdString();
+        if (name.toLower().endsWith(QLatin1String(".zip")))
+            veltraneutil::unzip_open(file, [&r](const std::string &text) { r.showmsg(qs(text)); });
+        else if (veltraneutil::fileext(name.toStdString()))
+            veltraneutil::os_open(file);
+        return true;
+    } catch (const std::exception &e) {
+        r.showmsg(QStringLiteral("Can not open %1: %2").arg(name, qs(e.what())));
+    }
+    return false;
+}
+
+bool MainWindow::startMirror(const QString &base, const QString &rfp, const QString &lfolder,
+                             const std::optional<QString> &position)
+{
+    const bool started = task::launch_mirror(base.toStdString(), rfp.toStdString(), lfolder.toStdString(),
+                                             position ? std::optional<std::string>(position->toStdString())
+                                                      : std::nullopt);
+    if (!started)
+        showmsg(QStringLiteral("Can not start the mirror process for %1%2").arg(base, rfp));
+    return started;
+}
+
+void MainWindow::labelDownloadLeftClicked()
+{
+    if (downloadfolder.isEmpty()) {
+        showmsg(QStringLiteral("No download folder: the per-user folder could not be made; "
+                               "choose one with a right click on the folder icon"));
+        return;
+    }
+    const QModelIndexList selected = tableView->selectionModel()
+        ? tableView->selectionModel()->selectedRows() : QModelIndexList();
+    if (selected.isEmpty()) {
+        startMirror(baseurl, cpath, downloadfolder, std::nullopt);
+        return;
+    }
+    QList<int> rows;
+    for (const QModelIndex &index : selected)
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+
+    auto run = std::make_shared<Launches>();
+    run->base = baseurl;
+    run->folderpath = cpath;
+    run->lfolder = downloadfolder;
+    run->origin = geometry().topLeft();
+    for (int row : rows) {
+        if (row < 0 || row >= tabledata.size())
+            continue;
+        const FolderRow &r = tabledata.at(row);
+        (r[1] == QLatin1String("<DIR>") ? run->folders : run->files) << r[0];
+    }
+    launchNext(run);
+}
+
+// One launch, then the pause before the next step, made with a timer so that
+// the window keeps responding; the files follow the last pause.
+void MainWindow::launchNext(const std::shared_ptr<Launches> &run)
+{
+    if (run->next < run->folders.size()) {
+        const int i = run->next++;
+        const QString &name = run->folders.at(i);
+        std::cout << "download folder: " << name.toStdString() << std::endl;
+        const QString position = QStringLiteral("%1x%2").arg(run->origin.x() + (i + 1) * 50)
+                                     .arg(run->origin.y() + (i + 1) * 50);
+        startMirror(run->base, run->folderpath + name + QLatin1Char('/'), run->lfolder + name, position);
+        QTimer::singleShot(veltraneMain::LAUNCH_SPACING_MS, this, [this, run] { launchNext(run); });
+        return;
+    }
+    if (run->files.isEmpty())
+        return;
+    std::cout << "download files: " << veltraneMain::listText(run->files).toStdString() << std::endl;
+    perform(
+        this,
+        [r = m_reporter, run] { return multifile_download(r, run->base, run->folderpath, run->files, run->lfolder); },
+        [this](bool ok) {
+            if (ok)
+                multifile_download_finished();
+        });
+}
+
+bool MainWindow::multifile_download(const Reporter &r, const QString &base, const QString &folderpath,
+                                    const QStringList &files, const QString &lfolder)
+{
+    r.showmsg(QStringLiteral("Downloading %1").arg(veltraneMain::listText(files)));
+    const int n = files.size();
+    for (int i = 0; i < n; ++i) {
+        const QString &name = files.at(i);
+        const int pbase = i * 100 / n;
+        try {
+            veltraneutil::cn_download(
+                base.toStdString(), (folderpath + name).toStdString(), lfolder.toStdString(),
+                [&r](const std::string &text) { r.showmsg(qs(text)); },
+                [&r, pbase, n](int x) { r.progress_cb(pbase + x / n); });
+        } catch (const std::exception &e) {
+            // The rest is not fetched; the files already on disk stay.
+            r.showmsg(QStringLiteral("Can not download %1: %2").arg(name, qs(e.what())));
+            return false;
+        }
+    }
+    return true;
+}
+
+void MainWindow::multifile_download_finished()
+{
+    showmsg(QStringLiteral("selected files download completed"));
+}
+
+void MainWindow::labelFolderOpenLeftClicked()
+{
+    if (downloadfolder.isEmpty()) {
+        showmsg(QStringLiteral("No download folder: the per-user folder could not be made"));
+        return;
+    }
+    try {
+        veltraneutil::os_open(downloadfolder.toStdString());
+    } catch (const std::exception &e) {
+        showmsg(qs(e.what()));
+    }
+}
+
+void MainWindow::labelFolderOpenRightClicked()
+{
+    showmsg(QStringLiteral("Select a folder for storing files to be downloaded"));
+    const QString chosen = folderChooser ? folderChooser(this, QStringLiteral("Select Folder"), downloadfolder)
+                                         : QFileDialog::getExistingDirectory(this, QStringLiteral("Select Folder"),
+                                                                             downloadfolder);
+    if (!chosen.isEmpty()) {
+        downloadfolder = chosen;
+        if (!downloadfolder.endsWith(QLatin1Char('/')) && !downloadfolder.endsWith(QLatin1Char('\\')))
+            downloadfolder += QLatin1Char('/');
+    }
+    showmsg(QStringLiteral("Download Folder: %1").arg(downloadfolder));
+}
+
+namespace veltraneMain {
+
+QString listText(const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &name : names) {
+        if (name.contains(QLatin1Char('\'')) && !name.contains(QLatin1Char('"')))
+            quoted << QLatin1Char('"') + name + QLatin1Char('"');
+        else  // with both quote marks, the single one is escaped
+            quoted << QLatin1Char('\'') + QString(name).replace(QLatin1Char('\''), QLatin1String("\\'"))
+                          + QLatin1Char('\'');
+    }
+    return QLatin1Char('[') + quoted.join(QLatin1String(", ")) + QLatin1Char(']');
+}
+
+} // namespace veltraneMain
