@@ -20,9 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fcntl.h>
 #include <mutex>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 using guitest::idle;
 using guitest::waitUntil;
@@ -415,6 +417,7 @@ TEST_F(ExplorerActions, NoSelectionMirrorsTheCurrentFolder)
     EXPECT_EQ(server.fileRequestCount(), 0);
 }
 
+#ifndef _WIN32
 // The real launcher starts the built executable in mirror mode; without a
 // local folder it prints its "Parse:" line and ends at once.
 TEST(MirrorProcess, RealDetachedStartEchoesItsCommandLine)
@@ -445,6 +448,7 @@ TEST(MirrorProcess, RealDetachedStartEchoesItsCommandLine)
     const std::string out = fileText(outPath);
     EXPECT_EQ(out.rfind(parse, 0), 0u) << out;
 }
+#endif
 
 TEST_F(ExplorerActions, DownloadFolderIconShowsOrChoosesTheFolder)
 {
