@@ -197,6 +197,7 @@ struct Layout {
     int row0Y = 0;
     int rowH = 0;
     int downloadX = 0, downloadY = 0;
+    int folderOpenX = 0, folderOpenY = 0;
     int addressX = 0, addressY = 0;
     int rowY(int i) const { return row0Y + i * rowH; }
 };
@@ -213,6 +214,8 @@ Layout layoutFromEnv()
     l.downloadX = get("E2E_DOWNLOAD_X", 0);
     l.downloadY = get("E2E_DOWNLOAD_Y", 0);
     l.addressX = get("E2E_ADDRESS_X", 0);
+    l.folderOpenX = get("E2E_FOLDEROPEN_X", 0);
+    l.folderOpenY = get("E2E_FOLDEROPEN_Y", 0);
     l.addressY = get("E2E_ADDRESS_Y", 0);
     return l;
 }
@@ -291,6 +294,11 @@ int main(int argc, char **argv)
         return fail("the two selected files did not arrive");
     std::this_thread::sleep_for(800ms);
     shot("two-files-downloaded");
+
+    // The download-folder icon shows the folder on the desktop.
+    clickAt(w, l.folderOpenX, l.folderOpenY);
+    if (!waitUntil([&] { return readFile(openLog).find(downloads) != std::string::npos; }, 10s))
+        return fail("the download folder was not shown");
 
     // Back to the meeting by the address field, then a mirror of Inbox.
     clickAt(w, l.addressX, l.addressY);

@@ -28,11 +28,13 @@ STUB
 chmod +x "$WORK/bin/xdg-open"
 
 # Window geometry at 100 % under Xvfb with the Carlito font: first table row,
-# row pitch, download icon and address field (window pixels).
+# row pitch, download icon, address field and download-folder icon (window
+# pixels).
 # E2E_ROW_H=0 stops after the first screenshot, for measuring a new layout.
 export E2E_ROW0_Y=${E2E_ROW0_Y:-97} E2E_ROW_H=${E2E_ROW_H:-15}
 export E2E_DOWNLOAD_X=${E2E_DOWNLOAD_X:-637} E2E_DOWNLOAD_Y=${E2E_DOWNLOAD_Y:-20}
 export E2E_ADDRESS_X=${E2E_ADDRESS_X:-300} E2E_ADDRESS_Y=${E2E_ADDRESS_Y:-20}
+export E2E_FOLDEROPEN_X=${E2E_FOLDEROPEN_X:-615} E2E_FOLDEROPEN_Y=${E2E_FOLDEROPEN_Y:-20}
 
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR
 PATH="$WORK/bin:$PATH" XDG_DATA_HOME="$WORK/data" BROWSER="$WORK/bin/xdg-open" \
