@@ -178,7 +178,7 @@ void MainWindow::labelDownloadLeftClicked()
 {
     if (downloadfolder.isEmpty()) {
         showmsg(QStringLiteral("No download folder: the per-user folder could not be made; "
-                               "choose one with a right click on the folder icon"));
+                               "choose one with a right click on the download-folder icon"));
         return;
     }
     const QModelIndexList selected = tableView->selectionModel()
