@@ -2,7 +2,10 @@
 // Helpers for tests that run real windows on the offscreen platform.
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -35,5 +38,21 @@ inline bool idle()
 {
     return waitUntil([] { return QApplication::overrideCursor() == nullptr; });
 }
+
+// Keeps every test away from the real per-user folders and makes the
+// application object before the first test.
+class IsolatedHome : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        qunsetenv("APPDATA");
+        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
+        app();
+    }
+
+private:
+    QTemporaryDir m_home;
+};
 
 } // namespace guitest

@@ -33,21 +33,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// Keeps every test away from the real per-user folders.
-class Environment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_home.isValid());
-        qunsetenv("APPDATA");
-        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
-        guitest::app();
-    }
-
-private:
-    QTemporaryDir m_home;
-};
-const auto *const ENVIRONMENT = testing::AddGlobalTestEnvironment(new Environment);
+const auto *const ENVIRONMENT = testing::AddGlobalTestEnvironment(new guitest::IsolatedHome);
 
 // Records what the window asks the desktop to open; called from task threads.
 class DesktopRecorder : public remote::Desktop {
