@@ -97,7 +97,7 @@ namespace {
 
 // How long closing the window waits for stopped runs to remove their
 // temporary files; aborted transfers normally end within a fraction of it.
-constexpr auto CLOSE_WAIT = std::chrono::milliseconds(3000);
+constexpr auto CLOSE_WAIT = std::chrono::milliseconds(1000);
 
 struct RunTexts {
     std::string baseurl;

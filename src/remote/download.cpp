@@ -5,6 +5,7 @@
 #include "remote/urlencode.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -75,6 +76,12 @@ void say(const MessageCallback &cb, const std::string &text)
         cb(text);
 }
 
+// The cause of the last failed file operation, as the system gave it.
+std::error_code lastError()
+{
+    return errno ? std::error_code(errno, std::generic_category()) : std::make_error_code(std::errc::io_error);
+}
+
 // The temporary file that receives a body beside its target. Until commit()
 // has renamed it, destroying it removes it, so that a broken transfer never
 // leaves a partial file behind, under the final name or any other.
@@ -84,10 +91,11 @@ public:
         : m_path(target.parent_path() / fs::u8path(tmpfilename(target.filename().u8string()))),
           m_cancel(cancel)
     {
+        errno = 0;
         m_out.open(m_path, std::ios::binary | std::ios::trunc);
         if (!m_out)
             throw fs::filesystem_error("Can not create the temporary file", m_path,
-                                       std::make_error_code(std::errc::io_error));
+                                       lastError());
     }
     ~TempFile()
     {
@@ -107,18 +115,20 @@ public:
     {
         if (m_cancel && m_cancel->load())
             throw TransferCancelled("Transfer cancelled: " + m_path.filename().u8string());
+        errno = 0;
         m_out.write(data, std::streamsize(n));
         if (!m_out)
             throw fs::filesystem_error("Can not write the temporary file", m_path,
-                                       std::make_error_code(std::errc::io_error));
+                                       lastError());
         m_received += n;
     }
     void close(std::optional<std::uint64_t> expected, const std::string &url)
     {
+        errno = 0;
         m_out.close();
         if (!m_out)
             throw fs::filesystem_error("Can not write the temporary file", m_path,
-                                       std::make_error_code(std::errc::io_error));
+                                       lastError());
         if (expected && *expected != m_received)
             throw HttpError("Transfer ended after " + std::to_string(m_received) + " of "
                             + std::to_string(*expected) + " bytes: " + url);
@@ -210,7 +220,9 @@ bool cn_download(const ProxySettings &proxy, const std::string &url, const std::
     };
     handlers.onChunk = [&](const char *data, std::size_t n) {
         tmp->write(data, n);
-        if (pBar)
+        // A server may announce 0 and still send a body; the size check at
+        // the end rejects it, the progress must not divide by zero first.
+        if (pBar && length > 0)
             pBar(int(tmp->received() * 100 / length));
     };
     try {

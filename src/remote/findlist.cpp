@@ -8,43 +8,56 @@ namespace remote {
 
 namespace {
 
-void appendText(const GumboNode *node, std::string &out)
+const GumboVector *childrenOf(const GumboNode *node)
 {
-    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE
-        || node->type == GUMBO_NODE_CDATA) {
-        out += node->v.text.text;
-        return;
-    }
-    if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
-        return;
-    const GumboVector &children = node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i)
-        appendText(static_cast<const GumboNode *>(children.data[i]), out);
+    if (node->type == GUMBO_NODE_DOCUMENT)
+        return &node->v.document.children;
+    if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE)
+        return &node->v.element.children;
+    return nullptr;
 }
 
-// Strips all Unicode white space (the no-break space included) at both ends.
+// Visits the nodes below `root` in document order. The walk keeps its own
+// stack: a malformed page may nest far deeper than the thread's stack allows.
+template<typename Visit>
+void walk(const GumboNode *root, Visit visit)
+{
+    std::vector<const GumboNode *> stack;
+    const auto pushChildren = [&stack](const GumboNode *node) {
+        if (const GumboVector *children = childrenOf(node))
+            for (unsigned i = children->length; i-- > 0;)
+                stack.push_back(static_cast<const GumboNode *>(children->data[i]));
+    };
+    pushChildren(root);
+    while (!stack.empty()) {
+        const GumboNode *node = stack.back();
+        stack.pop_back();
+        visit(node);
+        pushChildren(node);
+    }
+}
+
+// The text of all descendants, with all Unicode white space (the no-break
+// space included) stripped at both ends.
 std::string cellValue(const GumboNode *td)
 {
     std::string raw;
-    appendText(td, raw);
+    walk(td, [&raw](const GumboNode *n) {
+        if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_WHITESPACE || n->type == GUMBO_NODE_CDATA)
+            raw += n->v.text.text;
+    });
     return QString::fromStdString(raw).trimmed().toStdString();
 }
 
-// Collects the elements with `tag` below `node`, in document order. Nested
-// elements of the same tag are collected as well.
-void collect(const GumboNode *node, GumboTag tag, std::vector<const GumboNode *> &out)
+// The elements with `tag` below `node`, in document order, nested ones too.
+std::vector<const GumboNode *> collect(const GumboNode *node, GumboTag tag)
 {
-    if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE
-        && node->type != GUMBO_NODE_DOCUMENT)
-        return;
-    const GumboVector &children = node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children
-                                                                    : node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i) {
-        const auto *child = static_cast<const GumboNode *>(children.data[i]);
-        if (child->type == GUMBO_NODE_ELEMENT && child->v.element.tag == tag)
-            out.push_back(child);
-        collect(child, tag, out);
-    }
+    std::vector<const GumboNode *> out;
+    walk(node, [&out, tag](const GumboNode *n) {
+        if (n->type == GUMBO_NODE_ELEMENT && n->v.element.tag == tag)
+            out.push_back(n);
+    });
+    return out;
 }
 
 } // namespace
@@ -56,14 +69,9 @@ std::vector<ListingEntry> find_list(const std::string &html)
     if (!output)
         return entries;
 
-    std::vector<const GumboNode *> tables;
-    collect(output->document, GUMBO_TAG_TABLE, tables);
-    for (const GumboNode *table : tables) {
-        std::vector<const GumboNode *> rows;
-        collect(table, GUMBO_TAG_TR, rows);
-        for (const GumboNode *row : rows) {
-            std::vector<const GumboNode *> cells;
-            collect(row, GUMBO_TAG_TD, cells);
+    for (const GumboNode *table : collect(output->document, GUMBO_TAG_TABLE)) {
+        for (const GumboNode *row : collect(table, GUMBO_TAG_TR)) {
+            const std::vector<const GumboNode *> cells = collect(row, GUMBO_TAG_TD);
             if (cells.size() != 4 && cells.size() != 5)
                 continue;
             const size_t first = cells.size() - 3;

@@ -207,6 +207,16 @@ void MainWindow::labelDownloadLeftClicked()
     launchNext(run);
 }
 
+namespace {
+
+bool usableFolderName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
+} // namespace
+
 // One launch, then the pause before the next step, made with a timer so that
 // the window keeps responding; the files follow the last pause.
 void MainWindow::launchNext(const std::shared_ptr<Launches> &run)
@@ -214,6 +224,12 @@ void MainWindow::launchNext(const std::shared_ptr<Launches> &run)
     if (run->next < run->folders.size()) {
         const int i = run->next++;
         const QString &name = run->folders.at(i);
+        if (!usableFolderName(name)) {
+            // The name would put the mirror's folder outside the download folder.
+            showmsg(QStringLiteral("Can not mirror \"%1\": the name can not be a local folder").arg(name));
+            QTimer::singleShot(0, this, [this, run] { launchNext(run); });
+            return;
+        }
         std::cout << "download folder: " << name.toStdString() << std::endl;
         const QString position = QStringLiteral("%1x%2").arg(run->origin.x() + (i + 1) * 50)
                                      .arg(run->origin.y() + (i + 1) * 50);

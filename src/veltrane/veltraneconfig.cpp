@@ -52,6 +52,8 @@ std::string userdatabase()
 std::string ensured(const std::string &folder)
 {
     const fs::path p = fs::u8path(folder);
+    if (fs::exists(p) && !fs::is_directory(p))
+        throw fs::filesystem_error("Not a folder", p, std::make_error_code(std::errc::not_a_directory));
     if (!fs::is_directory(p))
         fs::create_directory(p);
     return folder;

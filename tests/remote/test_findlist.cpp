@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 
 using remote::find_list;
 
@@ -80,4 +81,18 @@ TEST(PercentEncode, ByteByByte)
     };
     for (const auto &[in, out] : cases)
         EXPECT_EQ(remote::percent_encode(in), out) << in;
+}
+
+TEST(FindList, DeeplyNestedMarkupDoesNotExhaustTheStack)
+{
+    std::string html = "<table><tr><td></td><td>deep</td><td>d</td><td>";
+    for (int i = 0; i < 200000; ++i)
+        html += "<span>";
+    html += "1 KB</td></tr></table>";
+    // Run where the stack is as small as a worker thread's may be.
+    std::vector<remote::ListingEntry> entries;
+    std::thread t([&] { entries = find_list(html); });
+    t.join();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].size, std::optional<std::string>("1 KB"));
 }

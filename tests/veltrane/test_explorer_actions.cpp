@@ -377,6 +377,24 @@ TEST_F(ExplorerActions, FoldersGoToMirrorsAtOffsetPositionsThenTheFilesDownload)
     EXPECT_NE(at("download files: ['f.txt']"), std::string::npos) << out;
 }
 
+// A listing may name a folder ".."; its mirror would write beside the
+// download folder, so it is refused and the other folders still go.
+TEST_F(ExplorerActions, FolderNamesThatLeaveTheDownloadFolderAreNotMirrored)
+{
+    server.setPage("/odd/", "<table><tr><td></td><td>..</td><td>d</td><td></td></tr>"
+                            "<tr><td></td><td>ok</td><td>d</td><td></td></tr></table>");
+    LaunchRecorder launches;
+    MainWindow w(base, "/odd/", downloads.path());
+    ASSERT_TRUE(idle());
+    select(w, {"..", "ok"});
+    testing::internal::CaptureStdout();
+    QTest::mousePress(w.labelDownload, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return launches.calls.size() == 1; }));
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(launches.calls[0].find("[/odd/ok/] [--lfolder] [" + downloads.path().toStdString() + "/ok]"),
+              std::string::npos) << launches.calls[0];
+}
+
 TEST_F(ExplorerActions, NoSelectionMirrorsTheCurrentFolder)
 {
     LaunchRecorder launches;
