@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <system_error>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -39,8 +40,15 @@ void runThreads(int n, const std::function<void()> &work)
 {
     std::vector<std::thread> threads;
     threads.reserve(std::size_t(n));
-    for (int i = 0; i < n; ++i)
-        threads.emplace_back(work);
+    try {
+        for (int i = 0; i < n; ++i)
+            threads.emplace_back(work);
+    } catch (const std::system_error &) {
+        // The system refused another thread: the workers already running
+        // share the whole queue; with none there is nobody to do the work.
+        if (threads.empty())
+            throw;
+    }
     for (auto &t : threads)
         t.join();
 }
