@@ -183,7 +183,8 @@ std::string tmpfilename(const std::string &filename)
 }
 
 bool cn_download(const ProxySettings &proxy, const std::string &url, const std::string &rfullpath,
-                 const std::string &lfolder, const MessageCallback &_msg, const ProgressCallback &pBar)
+                 const std::string &lfolder, const MessageCallback &_msg, const ProgressCallback &pBar,
+                 const std::atomic<bool> *cancel)
 {
     const std::string name = fileNameOf(rfullpath);
     if (unwritableName(name))
@@ -215,7 +216,7 @@ bool cn_download(const ProxySettings &proxy, const std::string &url, const std::
         }
         length = *value;
         say(_msg, "Downloading: " + name + " ");
-        tmp = std::make_unique<TempFile>(target, nullptr);
+        tmp = std::make_unique<TempFile>(target, cancel);
         return true;
     };
     handlers.onChunk = [&](const char *data, std::size_t n) {
@@ -226,8 +227,12 @@ bool cn_download(const ProxySettings &proxy, const std::string &url, const std::
             pBar(int(tmp->received() * 100 / length));
     };
     try {
-        http_request(proxy, fileurl, fileRequest(), handlers);
+        RequestOptions options = fileRequest();
+        options.cancel = cancel;
+        http_request(proxy, fileurl, options, handlers);
     } catch (const HttpError &e) {
+        if (cancel && cancel->load())
+            throw TransferCancelled(e.what());
         if (tmp)
             throw;  // the body broke off; the temporary file goes with `tmp`
         failure = e.what();

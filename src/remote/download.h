@@ -25,7 +25,7 @@ std::string tmpfilename(const std::string &filename);
 // fetched. A present, non-empty file is never fetched again.
 bool cn_download(const ProxySettings &proxy, const std::string &url, const std::string &rfullpath,
                  const std::string &lfolder, const MessageCallback &_msg = {},
-                 const ProgressCallback &pBar = {});
+                 const ProgressCallback &pBar = {}, const std::atomic<bool> *cancel = nullptr);
 
 // The mirror's download of one file to the path `lfolder` (localfp) or into
 // the folder `lfolder`. True when the file is in place at the end, false

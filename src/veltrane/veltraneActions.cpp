@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -23,7 +25,40 @@
 struct MainWindow::Reporter::Alive {
     std::mutex mutex;
     bool alive = true;
+    std::atomic<bool> cancel{false};
+    std::mutex transferMutex;
+    std::condition_variable transfersDone;
+    int transfers = 0;
 };
+
+namespace {
+
+// How long a closing window waits for cancelled transfers to clean up.
+constexpr auto CLOSE_WAIT = std::chrono::milliseconds(1000);
+
+} // namespace
+
+const std::atomic<bool> *MainWindow::Reporter::cancelFlag() const
+{
+    return alive ? &alive->cancel : nullptr;
+}
+
+MainWindow::Reporter::Transfer::Transfer(const Reporter &r) : alive(r.alive)
+{
+    if (!alive)
+        return;
+    std::lock_guard<std::mutex> lock(alive->transferMutex);
+    ++alive->transfers;
+}
+
+MainWindow::Reporter::Transfer::~Transfer()
+{
+    if (!alive)
+        return;
+    std::lock_guard<std::mutex> lock(alive->transferMutex);
+    if (--alive->transfers == 0)
+        alive->transfersDone.notify_all();
+}
 
 MainWindow::Reporter::Reporter(veltraneWindow *window) : alive(std::make_shared<Alive>()), window(window) {}
 
@@ -31,8 +66,13 @@ void MainWindow::Reporter::windowGone()
 {
     if (!alive)
         return;
-    std::lock_guard<std::mutex> lock(alive->mutex);
-    alive->alive = false;
+    {
+        std::lock_guard<std::mutex> lock(alive->mutex);
+        alive->alive = false;
+    }
+    alive->cancel = true;
+    std::unique_lock<std::mutex> lock(alive->transferMutex);
+    alive->transfersDone.wait_for(lock, CLOSE_WAIT, [this] { return alive->transfers == 0; });
 }
 
 void MainWindow::Reporter::showmsg(const QString &text) const
@@ -144,9 +184,13 @@ bool MainWindow::downloadOpen(const Reporter &r, const QString &base, const QStr
     const QString name = fileNameOf(path);
     try {
         r.showmsg(QStringLiteral("Downloading %1").arg(name));
-        const bool ok = veltraneutil::cn_download(
-            base.toStdString(), path.toStdString(), folder.toStdString(),
-            [&r](const std::string &text) { r.showmsg(qs(text)); }, [&r](int x) { r.progress_cb(x); });
+        const bool ok = [&] {
+            const Reporter::Transfer inFlight(r);
+            return veltraneutil::cn_download(
+                base.toStdString(), path.toStdString(), folder.toStdString(),
+                [&r](const std::string &text) { r.showmsg(qs(text)); }, [&r](int x) { r.progress_cb(x); },
+                r.cancelFlag());
+        }();
         r.progress_cb(100);
         if (!ok)
             return false;
@@ -258,10 +302,11 @@ bool MainWindow::multifile_download(const Reporter &r, const QString &base, cons
         const QString &name = files.at(i);
         const int pbase = i * 100 / n;
         try {
+            const Reporter::Transfer inFlight(r);
             veltraneutil::cn_download(
                 base.toStdString(), (folderpath + name).toStdString(), lfolder.toStdString(),
                 [&r](const std::string &text) { r.showmsg(qs(text)); },
-                [&r, pbase, n](int x) { r.progress_cb(pbase + x / n); });
+                [&r, pbase, n](int x) { r.progress_cb(pbase + x / n); }, r.cancelFlag());
         } catch (const std::exception &e) {
             // The rest is not fetched; the files already on disk stay.
             r.showmsg(QStringLiteral("Can not download %1: %2").arg(name, qs(e.what())));

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,16 +63,30 @@ public:
     // The status text and progress of a background task; once the window is
     // gone, they go nowhere.
     class Reporter {
+        struct Alive;
+
     public:
         Reporter() = default;
         explicit Reporter(veltraneWindow *window);
         void showmsg(const QString &text) const;
         void progress_cb(int percent) const;
-        // Waits for a text or value on its way, then drops all later ones.
+        // Set when the window closes: transfers in flight stop at once.
+        const std::atomic<bool> *cancelFlag() const;
+        // Counts one transfer in flight, so that a closing window can wait
+        // for it to remove its temporary file.
+        class Transfer {
+        public:
+            explicit Transfer(const Reporter &r);
+            ~Transfer();
+
+        private:
+            std::shared_ptr<Alive> alive;
+        };
+        // Cancels the transfers in flight and waits (briefly) for them to
+        // clean up; drops every later text or value.
         void windowGone();
 
     private:
-        struct Alive;
         std::shared_ptr<Alive> alive;
         veltraneWindow *window = nullptr;
     };

@@ -44,9 +44,10 @@ inline std::optional<std::vector<ListingEntry>> httpdir(const std::optional<std:
 }
 
 inline bool cn_download(const std::string &url, const std::string &rfullpath, const std::string &lfolder,
-                        const remote::MessageCallback &_msg = {}, const remote::ProgressCallback &pBar = {})
+                        const remote::MessageCallback &_msg = {}, const remote::ProgressCallback &pBar = {},
+                        const std::atomic<bool> *cancel = nullptr)
 {
-    return remote::cn_download(veltraneconfig::proxy(), url, rfullpath, lfolder, _msg, pBar);
+    return remote::cn_download(veltraneconfig::proxy(), url, rfullpath, lfolder, _msg, pBar, cancel);
 }
 
 } // namespace veltraneutil

@@ -508,7 +508,7 @@ TEST_F(ExplorerActions, DownloadFolderIconShowsOrChoosesTheFolder)
 
 // A window closed while its download runs: the download finishes on disk and
 // its late status texts go nowhere.
-TEST_F(ExplorerActions, ClosingTheWindowDuringADownloadIsSafe)
+TEST_F(ExplorerActions, ClosingTheWindowDuringADownloadLeavesNothingPartial)
 {
     const std::string big(640 * 1024, 'q');
     server.addFile("/ftp/big.pdf", big);
@@ -518,7 +518,10 @@ TEST_F(ExplorerActions, ClosingTheWindowDuringADownloadIsSafe)
     testing::internal::CaptureStdout();
     QTest::mousePress(w->labelDownload, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return status(*w).rfind("Downloading: big.pdf", 0) == 0; }));
+    // Closing cancels the transfer and waits for it to remove its temporary
+    // file: nothing partial is left behind, under any name.
     w.reset();
-    EXPECT_TRUE(waitUntil([&] { return fileText(downloads.path() + "/big.pdf") == big; }));
+    EXPECT_TRUE(QDir(downloads.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+        << QDir(downloads.path()).entryList().join(QLatin1Char(' ')).toStdString();
     testing::internal::GetCapturedStdout();
 }
