@@ -32,8 +32,8 @@ mirrorWindow::mirrorWindow(const std::string &baseurl_, const std::string &rfp_,
     setWindowTitle(windowTitleFor(rfp));
     setWindowIcon(downloader_ico::get_icon());
 
-    new PressRouter(tFrom, [this] { tFromLeftClicked(); }, [this] { tFromRightClicked(); });
-    new PressRouter(tTo, [this] { tToLeftClicked(); }, [this] { tToRightClicked(); });
+    new PressRouter(tFrom, [this](QMouseEvent *e) { tFromClicked(e); });
+    new PressRouter(tTo, [this](QMouseEvent *e) { tToClicked(e); });
 
     if (const auto pos = cmdline::parsePosition(position))
         move(pos->first, pos->second);
@@ -99,6 +99,16 @@ void mirrorWindow::updateFonts()
 }
 
 void mirrorWindow::bStartClicked() {}
+void mirrorWindow::tFromClicked(QMouseEvent *event)
+{
+    dispatchPress(event, [this] { tFromLeftClicked(); }, [this] { tFromRightClicked(); });
+}
+
+void mirrorWindow::tToClicked(QMouseEvent *event)
+{
+    dispatchPress(event, [this] { tToLeftClicked(); }, [this] { tToRightClicked(); });
+}
+
 void mirrorWindow::tFromLeftClicked() {}
 void mirrorWindow::tFromRightClicked() {}
 void mirrorWindow::tToLeftClicked() {}

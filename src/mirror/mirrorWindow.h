@@ -10,6 +10,8 @@
 // The mirror's base window: carries the form, owns the signals that bring
 // status texts and progress from other threads, makes the From and To
 // texts clickable and applies the scalable font.
+class QMouseEvent;
+
 class mirrorWindow : public QMainWindow, public Ui_MirrorForm {
     Q_OBJECT
 public:
@@ -45,6 +47,9 @@ signals:
 
 protected:
     virtual void bStartClicked();
+    // Mouse presses on the From and To texts, dispatched by button.
+    void tFromClicked(QMouseEvent *event);
+    void tToClicked(QMouseEvent *event);
     virtual void tFromLeftClicked();
     virtual void tFromRightClicked();
     virtual void tToLeftClicked();

@@ -1,5 +1,7 @@
 #include "veltrane/veltraneWindow.h"
 
+#include "widgets/pressrouter.h"
+
 #include "veltrane/b64icon.h"
 #include "veltrane/veltranelogo_ico.h"
 #include "widgets/scalablefont.h"
@@ -92,8 +94,10 @@ veltraneWindow::veltraneWindow()
 
     hlFolder->addStretch();
 
-    for (QLabel *label : {labelFolderIcon, labelFolderOpen, labelDownload, labelRefresh})
-        label->installEventFilter(this);
+    new PressRouter(labelFolderIcon, [this](QMouseEvent *e) { labelFolderIconClicked(e); });
+    new PressRouter(labelFolderOpen, [this](QMouseEvent *e) { labelFolderOpenClicked(e); });
+    new PressRouter(labelDownload, [this](QMouseEvent *e) { labelDownloadClicked(e); });
+    new PressRouter(labelRefresh, [this](QMouseEvent *e) { labelRefreshClicked(e); });
 
     connect(textInput, &QLineEdit::textChanged, this, [this](const QString &text) { textInputTextChanged(text); });
     connect(textInput, &QLineEdit::returnPressed, this, [this] { textInputReturnPressed(); });
@@ -145,56 +149,24 @@ void veltraneWindow::clearLayout()
     }
 }
 
-namespace {
-
-void dispatch(const QMouseEvent *event, veltraneWindow *w, void (veltraneWindow::*left)(),
-              void (veltraneWindow::*right)())
-{
-    if (event->button() == Qt::RightButton)
-        (w->*right)();
-    else
-        (w->*left)();
-}
-
-} // namespace
-
 void veltraneWindow::labelFolderIconClicked(QMouseEvent *event)
 {
-    dispatch(event, this, &veltraneWindow::labelFolderIconLeftClicked, &veltraneWindow::labelFolderIconRightClicked);
+    dispatchPress(event, [this] { labelFolderIconLeftClicked(); }, [this] { labelFolderIconRightClicked(); });
 }
 
 void veltraneWindow::labelFolderOpenClicked(QMouseEvent *event)
 {
-    dispatch(event, this, &veltraneWindow::labelFolderOpenLeftClicked, &veltraneWindow::labelFolderOpenRightClicked);
+    dispatchPress(event, [this] { labelFolderOpenLeftClicked(); }, [this] { labelFolderOpenRightClicked(); });
 }
 
 void veltraneWindow::labelRefreshClicked(QMouseEvent *event)
 {
-    dispatch(event, this, &veltraneWindow::labelRefreshLeftClicked, &veltraneWindow::labelRefreshRightClicked);
+    dispatchPress(event, [this] { labelRefreshLeftClicked(); }, [this] { labelRefreshRightClicked(); });
 }
 
 void veltraneWindow::labelDownloadClicked(QMouseEvent *event)
 {
-    dispatch(event, this, &veltraneWindow::labelDownloadLeftClicked, &veltraneWindow::labelDownloadRightClicked);
-}
-
-bool veltraneWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto *me = static_cast<QMouseEvent *>(event);
-        if (watched == labelFolderIcon)
-            labelFolderIconClicked(me);
-        else if (watched == labelFolderOpen)
-            labelFolderOpenClicked(me);
-        else if (watched == labelRefresh)
-            labelRefreshClicked(me);
-        else if (watched == labelDownload)
-            labelDownloadClicked(me);
-        else
-            return QMainWindow::eventFilter(watched, event);
-        return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
+    dispatchPress(event, [this] { labelDownloadLeftClicked(); }, [this] { labelDownloadRightClicked(); });
 }
 
 void veltraneWindow::labelDownloadRightClicked()

@@ -80,5 +80,4 @@ signals:
     void sBarSignal(const QString &text);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 };

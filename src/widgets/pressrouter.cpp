@@ -3,8 +3,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-PressRouter::PressRouter(QWidget *target, std::function<void()> left, std::function<void()> right)
-    : QObject(target), m_left(std::move(left)), m_right(std::move(right))
+PressRouter::PressRouter(QWidget *target, std::function<void(QMouseEvent *)> onPress)
+    : QObject(target), m_onPress(std::move(onPress))
 {
     target->installEventFilter(this);
 }
@@ -12,14 +12,17 @@ PressRouter::PressRouter(QWidget *target, std::function<void()> left, std::funct
 bool PressRouter::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
-        const auto *me = static_cast<QMouseEvent *>(event);
-        if (me->button() == Qt::RightButton) {
-            if (m_right)
-                m_right();
-        } else if (m_left) {
-            m_left();
-        }
+        m_onPress(static_cast<QMouseEvent *>(event));
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void dispatchPress(const QMouseEvent *event, const std::function<void()> &left,
+                   const std::function<void()> &right)
+{
+    if (event->button() == Qt::RightButton)
+        right();
+    else
+        left();
 }
