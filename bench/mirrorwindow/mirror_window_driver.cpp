@@ -13,6 +13,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+// After Qt: the X11 headers define names that clash with Qt's.
+#include "xdrive.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -25,6 +28,8 @@
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+using namespace xdrive;
 
 namespace {
 
@@ -61,70 +66,11 @@ Served serveMeeting(testsupport::ListingServer &s)
     return n;
 }
 
-Display *display()
-{
-    static Display *d = XOpenDisplay(nullptr);
-    if (!d) {
-        std::cerr << "No X display (run under xvfb-run)" << std::endl;
-        std::exit(2);
-    }
-    return d;
-}
-
-std::string windowName(Window w)
-{
-    XTextProperty prop;
-    std::string name;
-    Atom netName = XInternAtom(display(), "_NET_WM_NAME", False);
-    if (XGetTextProperty(display(), w, &prop, netName) && prop.value) {
-        name.assign(reinterpret_cast<char *>(prop.value), prop.nitems);
-        XFree(prop.value);
-    }
-    return name;
-}
-
 // The mapped top-level window whose title begins with "Download Folder".
 Window findMirrorWindow()
 {
-    Window root = DefaultRootWindow(display()), parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(display(), root, &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count && !found; ++i) {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(display(), children[i], &a) && a.map_state == IsViewable
-                && windowName(children[i]).rfind("Download Folder", 0) == 0)
-                found = children[i];
-        }
-        XFree(children);
-    }
-    return found;
-}
-
-bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
-{
-    const auto deadline = Clock::now() + timeout;
-    while (!condition()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-void shoot(Window w, const std::string &file)
-{
-    XSync(display(), False);
-    XWindowAttributes a;
-    XGetWindowAttributes(display(), w, &a);
-    XImage *img = XGetImage(display(), w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-    QImage out(a.width, a.height, QImage::Format_RGB32);
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            out.setPixel(x, y, QRgb(XGetPixel(img, x, y)) | 0xff000000u);
-    XDestroyImage(img);
-    out.save(QString::fromStdString(file));
-    std::cout << "screenshot " << file << " (" << a.width << "x" << a.height << ")" << std::endl;
+    const std::vector<Window> found = windowsTitled("Download Folder");
+    return found.empty() ? 0 : found.front();
 }
 
 // A press and release of the left button at (x, y) in logical window pixels.
@@ -148,19 +94,6 @@ void click(Window w, int x, int y)
 }
 
 void clickStart(Window w) { click(w, 435, 105); }
-
-void closeWindow(Window w)
-{
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(display(), "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(XInternAtom(display(), "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display(), w, False, NoEventMask, &e);
-    XFlush(display());
-}
 
 struct Local {
     int complete = 0;

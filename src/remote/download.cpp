@@ -159,6 +159,27 @@ RequestOptions fileRequest()
     return o;
 }
 
+// Sends the file request. A failure before the body began is returned as a
+// text (the file counts as not fetched); once the body has begun, or after
+// a cancel, the failure is raised, and the temporary file goes with it.
+std::optional<std::string> fetchFile(const ProxySettings &proxy, const std::string &fileurl,
+                                     const StreamHandlers &handlers, const std::atomic<bool> *cancel,
+                                     const std::function<bool()> &bodyBegun)
+{
+    RequestOptions options = fileRequest();
+    options.cancel = cancel;
+    try {
+        http_request(proxy, fileurl, options, handlers);
+    } catch (const HttpError &e) {
+        if (cancel && cancel->load())
+            throw TransferCancelled(e.what());
+        if (bodyBegun())
+            throw;
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
+
 bool unwritableName(const std::string &name)
 {
     return name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos
@@ -226,17 +247,8 @@ bool cn_download(const ProxySettings &proxy, const std::string &url, const std::
         if (pBar && length > 0)
             pBar(int(tmp->received() * 100 / length));
     };
-    try {
-        RequestOptions options = fileRequest();
-        options.cancel = cancel;
-        http_request(proxy, fileurl, options, handlers);
-    } catch (const HttpError &e) {
-        if (cancel && cancel->load())
-            throw TransferCancelled(e.what());
-        if (tmp)
-            throw;  // the body broke off; the temporary file goes with `tmp`
-        failure = e.what();
-    }
+    if (auto refused = fetchFile(proxy, fileurl, handlers, cancel, [&tmp] { return bool(tmp); }))
+        failure = refused;
     if (failure) {
         const std::string text = "Can not download: " + name + "\n  : " + *failure;
         say(_msg, text);
@@ -300,17 +312,8 @@ bool download(const ProxySettings &proxy, const std::string &url, const std::str
         return true;
     };
     handlers.onChunk = [&](const char *data, std::size_t n) { tmp->write(data, n); };
-    try {
-        RequestOptions options = fileRequest();
-        options.cancel = cancel;
-        http_request(proxy, fileurl, options, handlers);
-    } catch (const HttpError &e) {
-        if (cancel && cancel->load())
-            throw TransferCancelled(e.what());
-        if (tmp)
-            throw;  // the body broke off; the temporary file goes with `tmp`
-        failure = e.what();
-    }
+    if (auto refused = fetchFile(proxy, fileurl, handlers, cancel, [&tmp] { return bool(tmp); }))
+        failure = refused;
     if (failure) {
         const std::string text = "Can not download: " + url + "\n - cause: " + *failure;
         if (_msg)

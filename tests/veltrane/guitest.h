@@ -1,7 +1,9 @@
 #pragma once
 // Helpers for tests that run real windows on the offscreen platform.
 #include <QApplication>
+#include <QAbstractItemModel>
 #include <QDeadlineTimer>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +33,16 @@ inline bool waitUntil(const std::function<bool()> &done, int ms = 10000)
         QTest::qWait(5);
     }
     return true;
+}
+
+// The row whose name column reads `name`, or -1.
+inline int rowNamed(const QTableView *view, const QString &name)
+{
+    const QAbstractItemModel *m = view->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, 0).data().toString() == name)
+            return r;
+    return -1;
 }
 
 // True once every navigation has completed: no busy cursor is left.

@@ -97,18 +97,9 @@ Strings texts(const QSignalSpy &spy)
     return out;
 }
 
-int rowNamed(const MainWindow &w, const QString &name)
-{
-    const auto *m = w.tableView->model();
-    for (int r = 0; r < m->rowCount(); ++r)
-        if (m->index(r, 0).data().toString() == name)
-            return r;
-    return -1;
-}
-
 void doubleClick(MainWindow &w, const QString &name)
 {
-    const QModelIndex index = w.tableView->model()->index(rowNamed(w, name), 0);
+    const QModelIndex index = w.tableView->model()->index(guitest::rowNamed(w.tableView, name), 0);
     ASSERT_TRUE(index.isValid()) << name.toStdString();
     const QPoint at = w.tableView->visualRect(index).center();
     QTest::mouseClick(w.tableView->viewport(), Qt::LeftButton, Qt::NoModifier, at);
@@ -120,7 +111,7 @@ void select(MainWindow &w, const QStringList &names)
 {
     w.tableView->clearSelection();
     for (const QString &name : names) {
-        const QModelIndex index = w.tableView->model()->index(rowNamed(w, name), 0);
+        const QModelIndex index = w.tableView->model()->index(guitest::rowNamed(w.tableView, name), 0);
         ASSERT_TRUE(index.isValid()) << name.toStdString();
         w.tableView->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }

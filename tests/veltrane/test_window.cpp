@@ -88,15 +88,6 @@ void doubleClick(MainWindow &w, int row, int column)
     QTest::mouseDClick(w.tableView->viewport(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
-int rowNamed(const MainWindow &w, const QString &name)
-{
-    const auto *m = w.tableView->model();
-    for (int r = 0; r < m->rowCount(); ++r)
-        if (m->index(r, 0).data().toString() == name)
-            return r;
-    return -1;
-}
-
 class ExplorerWindow : public testing::Test {
 protected:
     ExplorerWindow()
@@ -178,7 +169,7 @@ TEST_F(ExplorerWindow, DoubleClickOnAFolderNameEntersIt)
 {
     MainWindow w(base, "/", downloads.path());
     ASSERT_TRUE(idle());
-    const int row = rowNamed(w, "tsg_sa");
+    const int row = guitest::rowNamed(w.tableView, "tsg_sa");
     ASSERT_GE(row, 0);
     const int listings = server.listingRequestCount();
 
@@ -199,7 +190,7 @@ TEST_F(ExplorerWindow, DoubleClickOnAFolderNameEntersIt)
     EXPECT_EQ(breadcrumb(w), (Strings{">  -> /", "tsg_sa>  -> /tsg_sa/"}));
 
     // A file row does not navigate.
-    doubleClick(w, rowNamed(w, "index.htm"), 0);
+    doubleClick(w, guitest::rowNamed(w.tableView, "index.htm"), 0);
     EXPECT_EQ(w.getCurrentPath(), "/tsg_sa/");
 }
 
@@ -295,7 +286,7 @@ TEST_F(ExplorerWindow, OddFolderNamesAreRequestedEncoded)
     server.addFile("/" + odd + "/inside.txt", "x");
     MainWindow w(base, "/", downloads.path());
     ASSERT_TRUE(idle());
-    doubleClick(w, rowNamed(w, QString::fromStdString(odd)), 0);
+    doubleClick(w, guitest::rowNamed(w.tableView, QString::fromStdString(odd)), 0);
     ASSERT_TRUE(idle());
     EXPECT_EQ(w.getCurrentPath().toStdString(), "/" + odd + "/");
     EXPECT_EQ(server.requestedPaths().back(), "/" + odd + "/");
