@@ -8,6 +8,7 @@ PACKAGES=(
   build-essential cmake pkg-config ccache
   qtbase5-dev qtbase5-dev-tools libqt5svg5
   libcurl4-openssl-dev libgumbo-dev libzip-dev libpacparser-dev
+  libproxy-dev libproxy1-plugin-gsettings libproxy1-plugin-kconfig libproxy1-plugin-webkit
   libgtest-dev libbenchmark-dev libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
   zip unzip python3 time
   xvfb libx11-dev fonts-crosextra-carlito xdotool

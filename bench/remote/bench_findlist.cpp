@@ -1,4 +1,5 @@
-// Parsing speed of a large listing page.
+// Parsing speed of listing pages: a large ordinary listing, and a small page
+// of deeply nested tables (whose rows count once per enclosing table).
 //   build/bench/remote/bench_findlist
 #include "remote/listing.h"
 
@@ -22,9 +23,19 @@ std::string bigPage(int rows)
     return html + "</table></body></html>\n";
 }
 
-void BM_FindList20000(benchmark::State &state)
+// 2,000 tables, each inside a cell of the one before (left open, as the
+// parser closes them at the end): about 30 KB. The innermost row is an entry
+// of every table around it.
+std::string nestedPage(int depth)
 {
-    const std::string page = bigPage(20000);
+    std::string html = "<html><body>";
+    for (int i = 0; i < depth; ++i)
+        html += "<table><tr><td>";
+    return html + "<table><tr><td></td><td>deep.zip</td><td>2023/04/30 12:34</td><td>1 KB</td></tr></table>\n";
+}
+
+void run(benchmark::State &state, const std::string &page)
+{
     size_t n = 0;
     for (auto _ : state) {
         auto entries = remote::find_list(page);
@@ -33,9 +44,20 @@ void BM_FindList20000(benchmark::State &state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
     state.counters["entries"] = double(n);
-    state.counters["page_MB"] = double(page.size()) / 1e6;
+    state.counters["page_KB"] = double(page.size()) / 1e3;
+}
+
+void BM_FindList20000(benchmark::State &state)
+{
+    run(state, bigPage(20000));
 }
 BENCHMARK(BM_FindList20000)->Unit(benchmark::kMillisecond);
+
+void BM_FindListNested2000(benchmark::State &state)
+{
+    run(state, nestedPage(2000));
+}
+BENCHMARK(BM_FindListNested2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

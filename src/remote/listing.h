@@ -26,9 +26,11 @@ struct ListingEntry {
 // The entries of a listing page, in page order.
 std::vector<ListingEntry> find_list(const std::string &html);
 
-// Decodes a page body to UTF-8: the charset of the Content-Type header,
-// else that of the page's meta tag, else UTF-8.
-std::string decode_body(const std::string &body, const std::string &contentType);
+// Decodes a page body to UTF-8 as browsers do: a byte-order mark, else the
+// charset of the Content-Type header, else that of the page's meta tag (the
+// Latin-1 and ASCII labels meaning windows-1252), else UTF-8 when the bytes
+// are valid UTF-8 and windows-1252 when they are not.
+std::string decode_body(std::string body, const std::string &contentType);
 
 // The entries of the remote folder `rfolder` below `baseurl`. Prints
 // "rfolder is None !!!!" and returns nothing when `rfolder` is absent.

@@ -1,6 +1,7 @@
 #include "veltrane/archive.h"
 
 #include "remote/desktop.h"
+#include "remote/utf8.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,9 +33,10 @@ QString extension(const std::string &path)
     return p.mid(p.lastIndexOf('.') + 1).toLower();
 }
 
+// Every character kept: an entry name may begin with U+FEFF.
 QString qs(const std::string &s)
 {
-    return QString::fromStdString(s);
+    return remote::textOfUtf8(s);
 }
 
 std::filesystem::path fsPath(const QString &p)

@@ -225,6 +225,15 @@ TEST_F(ArchiveTest, SubfoldersAreCreatedAndUnzipToCreatesItsFolder)
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir("tree"))));
 }
 
+TEST_F(ArchiveTest, AnEntryNameKeepsItsLeadingFeff)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string zip = archive("bom.zip", {{bom + "a.doc", "with"}, {"a.doc", "without"}});
+    veltraneutil::unzip_to(zip, dir("target"));
+    EXPECT_EQ(readFile(dir("target/" + bom + "a.doc")), "with");
+    EXPECT_EQ(readFile(dir("target/a.doc")), "without");
+}
+
 // Archives that can not be read raise an error naming the archive; what the
 // error found before writing leaves no folder behind.
 TEST_F(ArchiveTest, UnreadableArchivesRaise)

@@ -55,6 +55,22 @@ const Case CASES[] = {
      "<table><tr><td><table><tr><td></td><td>in</td><td>d</td><td>2 KB</td></tr></table></td></tr></table>",
      "in|d|<FILE>|2 KB\nin|d|<FILE>|2 KB\nin|d|<FILE>|2 KB\n"},
     {"no table at all", "<html><body><p>Not found</p></body></html>", ""},
+    {"a leading U+FEFF is no white space: the size cell makes a file",
+     "<table><tr><td></td><td>\xEF\xBB\xBFname</td><td>d</td><td>\xEF\xBB\xBF</td></tr></table>",
+     "\xEF\xBB\xBFname|d|<FILE>|\xEF\xBB\xBF\n"},
+    {"every Unicode white space is trimmed, inner white space stays",
+     "<table><tr><td></td><td>\xE3\x80\x80\xE2\x80\xA8" "a\xE2\x80\x83" "b\xE1\x9A\x80</td><td>\xE2\x80\x80" "d</td>"
+     "<td>\xE2\x80\xAF</td></tr></table>",
+     "a\xE2\x80\x83" "b|d|<DIR>|-\n"},
+    {"template contents are neither rows nor text",
+     "<table><template><tr><td></td><td>hidden</td><td>d</td><td>1 KB</td></tr></template>"
+     "<tr><td></td><td>shown<template>x</template></td><td>d</td><td><template>1 KB</template></td></tr></table>",
+     "shown|d|<DIR>|-\n"},
+    // Their text is still part of the cell around them.
+    {"td elements inside SVG or MathML are not cells",
+     "<table><tr><td></td><td>n<svg><td>x</td></svg></td><td>d</td><td>1 KB</td></tr>"
+     "<tr><td></td><td>m<math><td>y</td></math></td><td>d</td></tr></table>",
+     "nx|d|<FILE>|1 KB\n"},
     {"malformed markup is repaired", "<table><tr><td></td><td>a<td>d<td>1 KB<tr><td><td>b<td>d<td>", 
      "a|d|<FILE>|1 KB\nb|d|<DIR>|-\n"},
 };
@@ -81,6 +97,30 @@ TEST(PercentEncode, ByteByByte)
     };
     for (const auto &[in, out] : cases)
         EXPECT_EQ(remote::percent_encode(in), out) << in;
+}
+
+TEST(FindList, NestedTablesCountTheirRowsOncePerTable)
+{
+    // 2,000 tables, each in a cell of the one before: all 2,001 tables hold
+    // the innermost row, and the 2,000 around it hold the row that holds it,
+    // whose 5 cells (its own and the 4 inner ones) make the same entry.
+    std::string html;
+    for (int i = 0; i < 2000; ++i)
+        html += "<table><tr><td>";
+    html += "<table><tr><td></td><td>deep.zip</td><td>d</td><td>1 KB</td></tr></table>";
+    const auto entries = find_list(html);
+    ASSERT_EQ(entries.size(), 4001u);
+    EXPECT_EQ(lines({entries.front()}), "deep.zip|d|<FILE>|1 KB\n");
+    EXPECT_EQ(lines({entries.back()}), "deep.zip|d|<FILE>|1 KB\n");
+
+    // The same row under a th chain: cells are shared by many rows.
+    std::string th;
+    for (int i = 0; i < 3; ++i)
+        th += "<table><tr><th>";
+    th += "<table><tr><td>i</td><td>n</td><td>d</td><td></td></tr></table>";
+    EXPECT_EQ(lines(find_list(th)), "n|d|<DIR>|-\nn|d|<DIR>|-\nn|d|<DIR>|-\nn|d|<DIR>|-\n"
+                                    "n|d|<DIR>|-\nn|d|<DIR>|-\nn|d|<DIR>|-\nn|d|<DIR>|-\n"
+                                    "n|d|<DIR>|-\nn|d|<DIR>|-\n");
 }
 
 TEST(FindList, DeeplyNestedMarkupDoesNotExhaustTheStack)

@@ -87,16 +87,40 @@ TEST(HttpDir, PageWithoutTableIsEmpty)
     EXPECT_TRUE(entries->empty());
 }
 
-TEST(HttpDir, DecodesTheDeclaredCharset)
+TEST(HttpDir, DecodesBodiesAsBrowsersDo)
 {
     testsupport::ListingServer server;
-    const std::string row = "<table><tr><td></td><td>Gen\xE8ve</td><td>d</td><td>1 KB</td></tr></table>";
-    server.setPage("/latin/", row, "text/html; charset=ISO-8859-1");
-    server.setPage("/meta/", "<html><head><meta charset=\"iso-8859-1\"></head><body>" + row, "text/html");
-    for (const char *path : {"/latin/", "/meta/"}) {
-        const auto entries = httpdir(ProxySettings(), std::string(path), server.baseUrl());
-        ASSERT_TRUE(entries && entries->size() == 1) << path;
-        EXPECT_EQ((*entries)[0].name, "Gen\xC3\xA8ve") << path;
+    const auto page = [](const std::string &name, const std::string &head = "") {
+        return "<html><head>" + head + "</head><body><table><tr><td></td><td>" + name
+               + "</td><td>d</td><td>1 KB</td></tr></table>";
+    };
+    // windows-1252: é, €, typographic quotes (0x93/0x94).
+    const std::string cp1252 = "Gen\xE8ve \x80 \x93q\x94";
+    const std::string utf8 = "Gen\xC3\xA8ve \xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D";
+    struct Case {
+        const char *path;
+        std::string body;
+        std::string contentType;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"/header-latin1/", page(cp1252), "text/html; charset=ISO-8859-1", utf8},
+        {"/header-ascii/", page(cp1252), "text/html; charset=\"us-ascii\"", utf8},
+        {"/meta-latin1/", page(cp1252, "<meta charset=\"latin1\">"), "text/html", utf8},
+        {"/meta-http-equiv/", page(cp1252, "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">"),
+         "text/html", utf8},
+        {"/unlabelled-legacy/", page(cp1252), "text/html", utf8},
+        {"/unlabelled-utf8/", page(utf8), "text/html", utf8},
+        {"/utf8-bom/", "\xEF\xBB\xBF" + page(utf8), "text/html; charset=iso-8859-1", utf8},
+        {"/header-wins/", page(utf8, "<meta charset=\"iso-8859-1\">"), "text/html; charset=utf-8", utf8},
+        {"/koi8-r/", page("\xF0\xD2\xC9\xD7\xC5\xD4"), "text/html; charset=koi8-r",
+         "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+    };
+    for (const auto &c : cases) {
+        server.setPage(c.path, c.body, c.contentType);
+        const auto entries = httpdir(ProxySettings(), std::string(c.path), server.baseUrl());
+        ASSERT_TRUE(entries && entries->size() == 1) << c.path;
+        EXPECT_EQ((*entries)[0].name, c.name) << c.path;
     }
 }
 

@@ -325,13 +325,17 @@ void ListingServer::handle(const void *reqp, void *resp)
     const auto &req = *static_cast<const httplib::Request *>(reqp);
     auto &res = *static_cast<httplib::Response *>(resp);
     const std::string path = normalise(req.path);
+    bool freshConnection = false;
     {
         std::lock_guard<std::mutex> g(m_mutex);
         ++m_requests;
         m_clientPorts.insert(req.remote_port);
+        freshConnection = m_seenPorts.insert(req.remote_port).second;
         m_targets.push_back(req.target);
         m_paths.push_back(req.path);
     }
+    if (const int ms = m_connectLatencyMs; ms > 0 && freshConnection)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     if (const int ms = m_latencyMs; ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 

@@ -56,6 +56,9 @@ public:
     void setChunkDelayMs(int ms) { m_chunkDelayMs = ms; }
     void setOmitContentLength(bool omit) { m_omitLength = omit; }
     void setListingSizeOverride(const std::string &path, const std::string &sizeText);
+    // A pause before the first answer on each new connection: the cost of
+    // opening a connection to a distant server.
+    void setConnectLatencyMs(int ms) { m_connectLatencyMs = ms; }
 
     // Counters.
     int requestCount() const { return m_requests; }
@@ -95,6 +98,8 @@ private:
     std::set<int> m_filePorts;
     std::vector<std::string> m_targets;
     std::vector<std::string> m_paths;
+    std::atomic<int> m_connectLatencyMs{0};
+    std::set<int> m_seenPorts;  // never reset: tells a new connection from a reused one
 };
 
 // A forward proxy on 127.0.0.1: takes absolute-form requests, fetches them

@@ -1,0 +1,70 @@
+// Ten explorer navigations against a server that answers after 20 ms and
+// takes another 20 ms to set up each new connection: the connections opened
+// and the total time, as a user clicking through folders meets them.
+//   build/bench/remote/bench_navigations [navigations] [latency_ms] [connect_ms]
+#include "listingserver.h"
+#include "veltrane/veltraneMain.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &done, int ms = 60000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int navigations = argc > 1 ? std::atoi(argv[1]) : 10;
+    const int latency = argc > 2 ? std::atoi(argv[2]) : 20;
+    const int connect = argc > 3 ? std::atoi(argv[3]) : 20;
+    QApplication app(argc, argv);
+
+    testsupport::ListingServer server;
+    for (int i = 0; i < navigations; ++i)
+        for (int j = 0; j < 20; ++j)
+            server.addFile("/f" + std::to_string(i) + "/doc" + std::to_string(j) + ".zip", "x");
+    server.setLatencyMs(latency);
+    server.setConnectLatencyMs(connect);
+    QTemporaryDir downloads;
+
+    MainWindow w(QString::fromStdString(server.baseUrl()), "/", downloads.path());
+    const QString first = QStringLiteral("%1 items in /").arg(navigations);
+    if (!waitUntil([&] { return w.statusbar->currentMessage() == first; }))
+        return 1;
+    const int atStart = server.connectionCount();
+
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < navigations; ++i) {
+        const QString folder = QStringLiteral("/f%1/").arg(i);
+        w.clickToFolder(folder);
+        if (!waitUntil([&] { return w.statusbar->currentMessage() == QStringLiteral("20 items in ") + folder; }))
+            return 1;
+    }
+    const double ms = clock.nsecsElapsed() / 1e6;
+    std::printf("%d navigations, latency %d ms, connect latency %d ms: %.1f ms in all (%.1f ms each)\n",
+                navigations, latency, connect, ms, ms / navigations);
+    std::printf("connections opened: %d for the first listing and the navigations (%d by the navigations)\n",
+                server.connectionCount(), server.connectionCount() - atStart);
+    return 0;
+}
