@@ -585,7 +585,9 @@ bool Mirror::skipFolder(const DirNode &folder, const std::string &cause)
 bool Mirror::prepareFolder(DirNode &folder, bool first)
 {
     const bool isRoot = folder.type == Tree::TYPE_ROOT;
-    const fs::path local = mutil::localpath(localPathOf(folder));
+    fs::path local = mutil::localpath(localPathOf(folder));
+    if (local.filename().empty())
+        local = local.parent_path();  // the destination's own path ends with a separator
     try {
         std::error_code ec;
         const fs::file_status st = fs::symlink_status(local, ec);
