@@ -16,7 +16,8 @@ constexpr std::size_t MAX_LISTING_BYTES = 64 * 1024 * 1024;
 
 std::optional<std::vector<ListingEntry>> httpdir(const ProxySettings &proxy,
                                                  const std::optional<std::string> &rfolder,
-                                                 const std::string &baseurl)
+                                                 const std::string &baseurl,
+                                                 const std::atomic<bool> *cancel)
 {
     if (!rfolder) {
         printLine("rfolder is None !!!!");
@@ -25,9 +26,10 @@ std::optional<std::vector<ListingEntry>> httpdir(const ProxySettings &proxy,
     const std::string url = baseurl + percent_encode(*rfolder);
     RequestOptions options;
     options.maxBodyBytes = MAX_LISTING_BYTES;
+    options.cancel = cancel;
     HttpResponse r = http_request(proxy, url, options);
     if (r.isError())
-        throw HttpStatusError(r.status, r.reason, url);
+        throw r.statusError();
     const std::string contentType = r.header("Content-Type").value_or("");
     return find_list(decode_body(std::move(r.body), contentType));
 }
