@@ -1,5 +1,6 @@
 #include "launcher/cmdline.h"
 #include "mirror/mirrorMain.h"
+#include "remote/http.h"
 #include "veltrane/veltraneMain.h"
 #include "winproxy/winproxy.h"
 
@@ -9,6 +10,9 @@
 
 int main(int argc, char **argv)
 {
+    // Before any other thread exists: the HTTP library's set-up is not
+    // safe while requests run.
+    remote::initNetwork();
     cmdline::setProcessArguments(argc, argv);
     const cmdline::Args args = cmdline::parse();
     const std::optional<std::string> proxyaddr = winproxy::check_and_return_proxy();

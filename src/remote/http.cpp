@@ -1,12 +1,19 @@
 #include "remote/http.h"
 #include "remote/filetime.h"
+#include "remote/proxyaddress.h"
 #include "remote/textutil.h"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <mutex>
@@ -18,37 +25,99 @@ namespace {
 constexpr long CONNECT_TIMEOUT_S = 30;
 constexpr long STALL_LIMIT_BYTES_PER_S = 1;
 constexpr long MAX_REDIRECTS = 5;
+// Room set aside for a body by its Content-Length when no limit is given.
+constexpr std::size_t MAX_RESERVE_BYTES = 64 * 1024 * 1024;
 
-void globalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// Easy handles live on between requests and are lent to any thread, so that
+// the connections they keep (and their TLS sessions) serve the next request
+// to the same server whichever thread sends it: an explorer navigation runs
+// on a fresh thread each time. Requests at the same time get handles of
+// their own, so no connection is used by two threads; the handles share
+// their DNS and TLS session caches.
+class HandlePool {
+public:
+    HandlePool()
+    {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        m_share = curl_share_init();
+        if (m_share) {
+            curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, lock);
+            curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, unlock);
+            curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
+            curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+            curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        }
+    }
 
-// Each thread keeps one easy handle, so that the connections it opened stay
-// in its cache and are reused by its next requests (keep-alive).
-struct ThreadHandle {
-    CURL *curl = nullptr;
-    ThreadHandle()
+    CURL *take()
     {
-        globalInit();
-        curl = curl_easy_init();
+        CURL *curl = nullptr;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            if (!m_idle.empty()) {
+                curl = m_idle.back();  // the most recently used keeps the warmest connections
+                m_idle.pop_back();
+            }
+        }
+        if (!curl)
+            curl = curl_easy_init();
+        if (!curl)
+            throw HttpError("Can not create an HTTP client");
+        curl_easy_reset(curl);  // options only: its connections stay
+        if (m_share)
+            curl_easy_setopt(curl, CURLOPT_SHARE, m_share);
+        return curl;
     }
-    ~ThreadHandle()
+
+    void give(CURL *curl)
     {
-        if (curl)
-            curl_easy_cleanup(curl);
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            if (m_idle.size() < MAX_IDLE_HANDLES) {
+                m_idle.push_back(curl);
+                return;
+            }
+        }
+        curl_easy_cleanup(curl);
     }
+
+private:
+    static constexpr size_t MAX_IDLE_HANDLES = 16;
+
+    static void lock(CURL *, curl_lock_data data, curl_lock_access, void *self)
+    {
+        static_cast<HandlePool *>(self)->m_locks[size_t(data) % CURL_LOCK_DATA_LAST].lock();
+    }
+    static void unlock(CURL *, curl_lock_data data, void *self)
+    {
+        static_cast<HandlePool *>(self)->m_locks[size_t(data) % CURL_LOCK_DATA_LAST].unlock();
+    }
+
+    std::mutex m_mutex;
+    std::vector<CURL *> m_idle;
+    CURLSH *m_share = nullptr;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> m_locks;
 };
 
-CURL *threadCurl()
+HandlePool &pool()
 {
-    thread_local ThreadHandle handle;
-    if (!handle.curl)
-        throw HttpError("Can not create an HTTP client");
-    curl_easy_reset(handle.curl);
-    return handle.curl;
+    // Never destroyed: workers may still be running when the process ends.
+    static HandlePool *instance = new HandlePool;
+    return *instance;
 }
+
+// A handle of the pool for the length of one request.
+class PooledHandle {
+public:
+    PooledHandle() : m_curl(pool().take()) {}
+    ~PooledHandle() { pool().give(m_curl); }
+    PooledHandle(const PooledHandle &) = delete;
+    PooledHandle &operator=(const PooledHandle &) = delete;
+    CURL *get() const { return m_curl; }
+
+private:
+    CURL *m_curl;
+};
 
 struct Transfer {
     HttpResponse response;
@@ -59,6 +128,16 @@ struct Transfer {
     bool dropped = false;
     std::string pending;  // body bytes not yet handed out as a full chunk
     std::exception_ptr error;
+
+    // Room for the whole body at once: growing a large body step by step
+    // would hold the old and the new copy at the same time.
+    void reserveBody(const std::string &length)
+    {
+        const auto n = std::strtoull(length.c_str(), nullptr, 10);
+        const std::size_t limit = maxBody ? maxBody : MAX_RESERVE_BYTES;
+        if (n > response.body.capacity())
+            response.body.reserve(std::size_t(std::min<unsigned long long>(n, limit)));
+    }
 
     void resetForNextResponse()
     {
@@ -98,8 +177,11 @@ size_t onHeader(char *data, size_t size, size_t nitems, void *userp)
         return n;
     }
     const auto colon = line.find(':');
-    if (colon != std::string::npos)
+    if (colon != std::string::npos) {
         t->response.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+        if (!t->handlers && lower(t->response.headers.back().first) == "content-length")
+            t->reserveBody(t->response.headers.back().second);
+    }
     return n;
 }
 
@@ -159,10 +241,92 @@ size_t onBody(char *data, size_t size, size_t nmemb, void *userp)
     return n;
 }
 
-HttpResponse perform(const ProxySettings &proxy, const std::string &url,
-                     const RequestOptions &options, const StreamHandlers *handlers)
+// The trusted certificates that the environment adds to the system's:
+// CURL_CA_BUNDLE and SSL_CERT_FILE name files, SSL_CERT_DIR folders (as
+// OpenSSL reads them). A company proxy that inspects TLS signs with its own
+// authority, which its users name here.
+struct ExtraTrust {
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    bool empty() const { return files.empty() && folders.empty(); }
+};
+
+ExtraTrust extraTrust()
 {
-    CURL *curl = threadCurl();
+    ExtraTrust trust;
+    for (const char *name : {"CURL_CA_BUNDLE", "SSL_CERT_FILE"})
+        if (const char *v = std::getenv(name); v && *v)
+            trust.files.emplace_back(v);
+    if (const char *v = std::getenv("SSL_CERT_DIR"); v && *v) {
+#ifdef _WIN32
+        const char separator = ';';
+#else
+        const char separator = ':';
+#endif
+        std::string dirs = v;
+        for (size_t start = 0; start <= dirs.size();) {
+            const size_t end = std::min(dirs.find(separator, start), dirs.size());
+            if (end > start)
+                trust.folders.push_back(dirs.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    return trust;
+}
+
+CURLcode addTrust(CURL *, void *sslctx, void *userp)
+{
+    const auto *trust = static_cast<const ExtraTrust *>(userp);
+    X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslctx));
+    // A file or folder that can not be read adds nothing; the certificate
+    // check then says what is missing.
+    for (const auto &file : trust->files)
+        X509_STORE_load_locations(store, file.c_str(), nullptr);
+    for (const auto &folder : trust->folders)
+        X509_STORE_load_locations(store, nullptr, folder.c_str());
+    return CURLE_OK;
+}
+
+bool tlsIsOpenSsl()
+{
+    static const bool openssl = [] {
+        const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
+        return info && info->ssl_version && std::strncmp(info->ssl_version, "OpenSSL", 7) == 0;
+    }();
+    return openssl;
+}
+
+// The proxies a request goes through, in the order they are tried.
+std::vector<ProxyEntry> routeFor(const ProxySettings &proxy, const std::string &url, const RequestOptions &options)
+{
+    ProxyEntry direct;
+    direct.direct = true;
+    if (proxy.USEPROXY && proxy.PROXYADDR && !isEnvironmentProxy(*proxy.PROXYADDR)) {
+        auto route = proxyRoute(*proxy.PROXYADDR, url);
+        return route.empty() ? std::vector<ProxyEntry>{direct} : route;
+    }
+    // A proxy of the environment (found at start or not): chosen for each
+    // request by its scheme and no_proxy, as libcurl would.
+    if (!options.direct)
+        if (const auto fromEnvironment = environmentProxy(url)) {
+            auto route = proxyRoute(*fromEnvironment, url);
+            if (!route.empty())
+                return route;
+        }
+    return {direct};
+}
+
+// A proxy that could not be reached: the next entry of the route is tried.
+struct ProxyUnreachable {
+    std::string cause;
+};
+
+HttpResponse attempt(CURL *curl, const ProxyEntry &hop, const std::string &url, const RequestOptions &options,
+                     const StreamHandlers *handlers, const std::vector<ProxyEntry> &route)
+{
+    const auto fail = [&route](const std::string &text, FailureKind kind) {
+        return HttpError(maskSecrets(text, route), kind);
+    };
     Transfer t;
     t.handlers = handlers;
     t.maxBody = options.maxBodyBytes;
@@ -178,6 +342,16 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+#ifdef _WIN32
+    // The certificates that Windows trusts, company authorities included.
+    curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
+    curl_easy_setopt(curl, CURLOPT_PROXY_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
+#endif
+    const ExtraTrust trust = extraTrust();
+    if (!trust.empty() && tlsIsOpenSsl()) {
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, addTrust);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &trust);
+    }
     curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent().c_str());
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
@@ -195,17 +369,16 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
     if (options.freshConnection)
         curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
 
-    std::string proxyUrl;
-    if (proxy.USEPROXY && proxy.PROXYADDR) {
-        proxyUrl = proxyForUrl(*proxy.PROXYADDR, url);
-        curl_easy_setopt(curl, CURLOPT_PROXY, proxyUrl.c_str());
-        // The tool's proxy serves every request, whatever no_proxy says.
-        curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
-    } else if (options.direct) {
-        curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    }
-    // Without a proxy of our own, libcurl's handling of http_proxy,
-    // https_proxy, all_proxy and no_proxy stays in force.
+    // The route was chosen already: libcurl reads no proxy variable itself.
+    const std::string proxyUrl = hop.url();
+    curl_easy_setopt(curl, CURLOPT_PROXY, proxyUrl.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+    // The credentials go on their own, so that no URL and none of libcurl's
+    // texts hold them, and any character may stand in them.
+    if (hop.user)
+        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, hop.user->c_str());
+    if (hop.password)
+        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, hop.password->c_str());
 
     curl_slist *list = nullptr;
     for (const auto &[name, value] : options.headers)
@@ -224,22 +397,54 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
     if (rc == CURLE_WRITE_ERROR && t.dropped)
         return t.response;
     if (rc == CURLE_WRITE_ERROR && t.tooLarge)
-        throw HttpError("response larger than " + std::to_string(t.maxBody / (1024 * 1024)) + " MiB: " + url);
+        throw fail("response larger than " + std::to_string(t.maxBody / (1024 * 1024)) + " MiB: " + url,
+                   FailureKind::Other);
     if (rc == CURLE_ABORTED_BY_CALLBACK)
-        throw HttpError("Transfer cancelled: " + url, FailureKind::Cancelled);
+        throw fail("Transfer cancelled: " + url, FailureKind::Cancelled);
+    if (!hop.direct && !t.headersDelivered && t.response.status == 0) {
+        if (rc == CURLE_COULDNT_RESOLVE_PROXY)
+            throw ProxyUnreachable{"proxy " + hop.hostPort + " could not be resolved"};
+        if (rc == CURLE_COULDNT_CONNECT) {
+            long osErrno = 0;
+            curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
+            throw ProxyUnreachable{"proxy " + hop.hostPort
+                                   + (osErrno == ECONNREFUSED ? " refused the connection"
+                                                              : " can not be reached (" + maskSecrets(errbuf, route) + ")")};
+        }
+    }
     if (rc != CURLE_OK) {
         std::string cause = errbuf[0] ? errbuf : curl_easy_strerror(rc);
         if (rc == CURLE_OPERATION_TIMEDOUT && options.timeoutSeconds > 0)
             cause = "no complete answer within " + std::to_string(options.timeoutSeconds) + " s (" + cause + ")";
         else if (rc == CURLE_OPERATION_TIMEDOUT)
             cause = "no data received for " + std::to_string(options.stallSeconds) + " s (" + cause + ")";
+        else if (rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_CACERT_BADFILE)
+            cause = "the server's certificate is not trusted (" + cause
+                    + "); a company's certificate authority can be named in SSL_CERT_FILE";
         long connects = 1;
         curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &connects);
-        throw HttpError(cause + ": " + url, failureKind(rc, connects == 0 && t.response.status == 0));
+        throw fail(cause + ": " + url, failureKind(rc, connects == 0 && t.response.status == 0));
     }
     if (handlers && t.deliverHeaders() && !t.pending.empty())
         handlers->onChunk(t.pending.data(), t.pending.size());
     return t.response;
+}
+
+HttpResponse perform(const ProxySettings &proxy, const std::string &url,
+                     const RequestOptions &options, const StreamHandlers *handlers)
+{
+    const std::vector<ProxyEntry> route = routeFor(proxy, url, options);
+    PooledHandle curl;
+    std::string causes;
+    for (const ProxyEntry &hop : route) {
+        try {
+            return attempt(curl.get(), hop, url, options, handlers, route);
+        } catch (const ProxyUnreachable &e) {
+            // The next entry of a list (a PAC answer's), if any.
+            causes += (causes.empty() ? "" : "; ") + e.cause;
+        }
+    }
+    throw HttpError(maskSecrets(causes + ": " + url, route), FailureKind::Connect);
 }
 
 } // namespace
@@ -293,6 +498,11 @@ std::optional<std::string> HttpResponse::header(const std::string &name) const
         if (lower(k) == want)
             return v;
     return std::nullopt;
+}
+
+void initNetwork()
+{
+    pool();
 }
 
 std::string userAgent()

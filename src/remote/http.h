@@ -77,6 +77,10 @@ std::string proxyForUrl(const std::string &proxyaddr, const std::string &url);
 // The address with any password replaced by "***", for printing.
 std::string maskProxyPassword(const std::string &proxyaddr);
 
+// Sets up the HTTP client library once. Call it on the main thread before
+// any other thread sends a request (the first request calls it otherwise).
+void initNetwork();
+
 // The User-Agent sent with every request.
 std::string userAgent();
 

@@ -1,10 +1,12 @@
+#include "remote/proxyaddress.h"
+
 #include "remote/http.h"
 #include "remote/textutil.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <map>
-#include <vector>
 
 namespace remote {
 
@@ -23,35 +25,220 @@ std::vector<std::string> splitAt(const std::string &s, char sep)
     }
 }
 
-bool hasScheme(const std::string &addr)
-{
-    return addr.find("://") != std::string::npos;
-}
-
-std::string withScheme(const std::string &addr)
-{
-    return hasScheme(addr) ? addr : "http://" + addr;
-}
-
-// The per-protocol form names a protocol before "=", and there is no scheme
-// before that "=" (an "=" after "://" belongs to a URL's query).
+// The per-protocol form names a protocol (a plain word) before its first
+// "=", and no "://" comes before that "=".
 bool isPerProtocol(const std::string &addr)
 {
     const auto eq = addr.find('=');
-    return eq != std::string::npos && addr.find("://") > eq;
+    if (eq == std::string::npos || eq == 0 || addr.find("://") < eq)
+        return false;
+    const std::string word = trim(addr.substr(0, std::min(addr.find(';'), eq)));
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '-' || c == '_';
+    });
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = char(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+std::string percentDecoded(const std::string &s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
+            out += char(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::string percentEncoded(const std::string &s)
+{
+    static const char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += HEX[c >> 4];
+            out += HEX[c & 15];
+        }
+    }
+    return out;
+}
+
+// Where the text of one entry stands: the scheme part, the credentials and
+// what follows them, as written.
+struct Parts {
+    std::string schemePart;  // "http://" or ""
+    std::string userinfo;    // before the last "@", or empty
+    bool hasUserinfo = false;
+    std::string hostAndRest;
+};
+
+Parts partsOf(const std::string &entry)
+{
+    Parts p;
+    std::string rest = entry;
+    if (const auto s = entry.find("://"); s != std::string::npos) {
+        p.schemePart = entry.substr(0, s + 3);
+        rest = entry.substr(s + 3);
+    }
+    if (const auto at = rest.rfind('@'); at != std::string::npos) {
+        p.hasUserinfo = true;
+        p.userinfo = rest.substr(0, at);
+        rest = rest.substr(at + 1);
+    }
+    p.hostAndRest = rest;
+    return p;
+}
+
+ProxyEntry parseEntry(const std::string &text, const std::string &defaultScheme = "http")
+{
+    ProxyEntry e;
+    const std::string entry = trim(text);
+    if (lower(entry) == "direct") {
+        e.direct = true;
+        return e;
+    }
+    const Parts p = partsOf(entry);
+    e.scheme = p.schemePart.empty() ? defaultScheme : lower(p.schemePart.substr(0, p.schemePart.size() - 3));
+    const auto hostEnd = std::min(p.hostAndRest.find_first_of("/?#"), p.hostAndRest.size());
+    e.hostPort = p.hostAndRest.substr(0, hostEnd);
+    e.rest = p.hostAndRest.substr(hostEnd);
+    if (p.hasUserinfo) {
+        const auto colon = p.userinfo.find(':');
+        e.user = percentDecoded(p.userinfo.substr(0, colon));
+        if (colon != std::string::npos) {
+            e.writtenPassword = p.userinfo.substr(colon + 1);
+            e.password = percentDecoded(e.writtenPassword);
+        }
+    }
+    return e;
+}
+
+std::vector<std::string> entriesOf(const std::string &address)
+{
+    std::vector<std::string> out;
+    const std::string addr = trim(address);
+    for (const auto &item : splitAt(addr, ';')) {
+        std::string value = trim(item);
+        if (isPerProtocol(value))
+            value = trim(value.substr(value.find('=') + 1));
+        if (!value.empty())
+            out.push_back(value);
+    }
+    return out;
+}
+
+std::string replaceAll(std::string text, const std::string &what, const std::string &by)
+{
+    if (what.empty())
+        return text;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
+        text.replace(at, what.size(), by);
+    return text;
+}
+
+const char *const ENVIRONMENT_PROXIES[] = {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
+
+std::string environment(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? trim(value) : std::string();
+}
+
+std::string hostOf(const std::string &url)
+{
+    std::string rest = url;
+    if (const auto s = rest.find("://"); s != std::string::npos)
+        rest = rest.substr(s + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (const auto at = rest.rfind('@'); at != std::string::npos)
+        rest = rest.substr(at + 1);
+    if (!rest.empty() && rest.front() == '[')
+        return lower(rest.substr(1, rest.find(']') - 1));
+    return lower(rest.substr(0, rest.find(':')));
+}
+
+std::optional<unsigned long> ipv4(const std::string &s)
+{
+    unsigned long value = 0;
+    int parts = 0;
+    for (const auto &p : splitAt(s, '.')) {
+        if (p.empty() || p.size() > 3 || !std::all_of(p.begin(), p.end(), ::isdigit) || std::stoi(p) > 255)
+            return std::nullopt;
+        value = value * 256 + std::stoul(p);
+        ++parts;
+    }
+    return parts == 4 ? std::optional<unsigned long>(value) : std::nullopt;
+}
+
+// no_proxy as libcurl reads it: "*", names that match the host or a domain
+// above it (a leading "." changes nothing), IPv4 addresses and ranges.
+bool excluded(const std::string &host, const std::string &noProxy)
+{
+    for (std::string item : splitAt(noProxy, ',')) {
+        item = lower(trim(item));
+        if (item == "*")
+            return true;
+        if (item.empty())
+            continue;
+        if (const auto slash = item.find('/'); slash != std::string::npos) {
+            const auto net = ipv4(item.substr(0, slash));
+            const auto addr = ipv4(host);
+            const int bits = std::atoi(item.c_str() + slash + 1);
+            if (net && addr && bits >= 0 && bits <= 32) {
+                const unsigned long mask = bits == 0 ? 0 : (0xFFFFFFFFul << (32 - bits)) & 0xFFFFFFFFul;
+                if ((*net & mask) == (*addr & mask))
+                    return true;
+            }
+            continue;
+        }
+        if (item.front() == '.')
+            item.erase(0, 1);
+        if (!item.empty() && item.front() == '[' && item.back() == ']')
+            item = item.substr(1, item.size() - 2);
+        if (host == item || (host.size() > item.size() && host.compare(host.size() - item.size(), item.size(), item) == 0
+                             && host[host.size() - item.size() - 1] == '.'))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
-std::string proxyForUrl(const std::string &proxyaddr, const std::string &url)
+std::string ProxyEntry::url() const
+{
+    return direct ? std::string() : scheme + "://" + hostPort + rest;
+}
+
+std::string ProxyEntry::urlWithCredentials() const
+{
+    if (direct || !user)
+        return url();
+    return scheme + "://" + percentEncoded(*user) + (password ? ":" + percentEncoded(*password) : "") + "@"
+           + hostPort + rest;
+}
+
+std::vector<ProxyEntry> proxyRoute(const std::string &proxyaddr, const std::string &url)
 {
     const std::string addr = trim(proxyaddr);
+    std::vector<ProxyEntry> route;
     if (!isPerProtocol(addr)) {
-        // A list of plain proxies is not a form libcurl knows; use the first.
         for (const auto &item : splitAt(addr, ';'))
             if (!trim(item).empty())
-                return withScheme(trim(item));
-        return {};
+                route.push_back(parseEntry(item));
+        return route;
     }
 
     // Windows per-protocol form: "http=h1:80;https=h2:443;ftp=h3:21".
@@ -71,13 +258,19 @@ std::string proxyForUrl(const std::string &proxyaddr, const std::string &url)
     if (it == byScheme.end() && scheme == "https")
         it = byScheme.find("http");
     if (it != byScheme.end())
-        return withScheme(it->second);
+        return {parseEntry(it->second)};
     // Windows sends every protocol without an entry of its own through the
     // SOCKS entry, which speaks SOCKS 4.
     it = byScheme.find("socks");
     if (it != byScheme.end())
-        return hasScheme(it->second) ? it->second : "socks4a://" + it->second;
+        return {parseEntry(it->second, "socks4a")};
     return {};
+}
+
+std::string proxyForUrl(const std::string &proxyaddr, const std::string &url)
+{
+    const auto route = proxyRoute(proxyaddr, url);
+    return route.empty() ? std::string() : route.front().urlWithCredentials();
 }
 
 std::string maskProxyPassword(const std::string &proxyaddr)
@@ -86,26 +279,82 @@ std::string maskProxyPassword(const std::string &proxyaddr)
     std::string out;
     const auto items = splitAt(proxyaddr, ';');
     for (size_t i = 0; i < items.size(); ++i) {
-        std::string item = items[i];
-        size_t userStart = 0;
+        const std::string &item = items[i];
+        size_t start = 0;
         if (isPerProtocol(item))
-            userStart = item.find('=') + 1;
-        const auto scheme = item.find("://", userStart);
-        if (scheme != std::string::npos)
-            userStart = scheme + 3;
-        // Only the authority may hold credentials; an "@" in a path does not.
-        const auto hostEnd = std::min(item.find_first_of("/?#", userStart), item.size());
-        const auto at = item.rfind('@', hostEnd == 0 ? 0 : hostEnd - 1);
-        if (at != std::string::npos && at >= userStart && at < hostEnd) {
-            const auto colon = item.find(':', userStart);
-            if (colon != std::string::npos && colon < at)
-                item = item.substr(0, colon + 1) + "***" + item.substr(at);
-        }
-        out += item;
+            start = item.find('=') + 1;
+        const Parts p = partsOf(item.substr(start));
+        const auto colon = p.userinfo.find(':');
+        if (p.hasUserinfo && colon != std::string::npos)
+            out += item.substr(0, start) + p.schemePart + p.userinfo.substr(0, colon + 1) + "***@" + p.hostAndRest;
+        else
+            out += item;
         if (i + 1 < items.size())
             out += ';';
     }
     return out;
+}
+
+std::string maskSecrets(std::string text, const std::vector<ProxyEntry> &entries)
+{
+    for (const ProxyEntry &e : entries) {
+        if (!e.password || e.password->empty())
+            continue;
+        const std::string forms[] = {e.writtenPassword, *e.password, percentEncoded(*e.password)};
+        for (const std::string &form : forms) {
+            if (form.empty())
+                continue;
+            for (const std::string &user : {percentEncoded(*e.user), *e.user})
+                text = replaceAll(text, user + ":" + form + "@", user + ":***@");
+            if (form.size() >= 4)
+                text = replaceAll(text, form, "***");
+        }
+    }
+    return text;
+}
+
+std::string maskSecrets(std::string text, const std::string &proxyaddr)
+{
+    std::vector<ProxyEntry> entries;
+    for (const auto &item : entriesOf(proxyaddr))
+        entries.push_back(parseEntry(item));
+    return maskSecrets(std::move(text), entries);
+}
+
+std::optional<std::string> environmentProxyVariable(const std::string &url)
+{
+    const auto colon = url.find("://");
+    const std::string scheme = colon == std::string::npos ? "http" : lower(url.substr(0, colon));
+    std::vector<const char *> names;
+    if (scheme == "http")
+        names = {"http_proxy"};  // never HTTP_PROXY: CGI programs get that from a request header
+    else if (scheme == "https")
+        names = {"https_proxy", "HTTPS_PROXY"};
+    names.push_back("all_proxy");
+    names.push_back("ALL_PROXY");
+    for (const char *name : names)
+        if (!environment(name).empty()) {
+            std::string noProxy = environment("no_proxy");
+            if (noProxy.empty())
+                noProxy = environment("NO_PROXY");
+            if (excluded(hostOf(url), noProxy))
+                return std::nullopt;
+            return std::string(name);
+        }
+    return std::nullopt;
+}
+
+std::optional<std::string> environmentProxy(const std::string &url)
+{
+    const auto name = environmentProxyVariable(url);
+    return name ? std::optional<std::string>(environment(name->c_str())) : std::nullopt;
+}
+
+bool isEnvironmentProxy(const std::string &proxyaddr)
+{
+    const std::string addr = trim(proxyaddr);
+    return std::any_of(std::begin(ENVIRONMENT_PROXIES), std::end(ENVIRONMENT_PROXIES),
+                       [&addr](const char *name) { return !addr.empty() && environment(name) == addr; });
 }
 
 } // namespace remote

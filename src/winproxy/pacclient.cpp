@@ -1,6 +1,8 @@
 #include "winproxy/pacclient.h"
 
 #include "remote/http.h"
+#include "remote/proxyaddress.h"
+#include "winproxy/bounded.h"
 
 #include <pacparser.h>
 
@@ -99,7 +101,8 @@ PacScript download(const std::string &url)
 
 // libpacparser keeps one engine for the whole process and reports its
 // errors through a global printer; both are used under this lock only.
-std::mutex engineMutex;
+// A run that never ends keeps it: the next one waits for its own limit.
+std::timed_mutex engineMutex;
 std::vector<std::string> engineErrors;
 
 // "pacparser.c: pacparser_find_proxy: Problem ..." -> "Problem ..."
@@ -212,25 +215,49 @@ PacScript fetchPacScript(const std::string &url)
     return {std::nullopt, "unsupported URL scheme: " + url};
 }
 
-PacAnswer findProxyForURL(const std::string &script, const std::string &url, const std::string &host)
+PacAnswer findProxyForURL(const std::string &script, const std::string &url, const std::string &host,
+                          std::chrono::milliseconds limit)
 {
-    std::lock_guard<std::mutex> lock(engineMutex);
-    engineErrors.clear();
-    pacparser_set_error_printer(collectEngineError);
-    // Scripts written for Windows may use its extended functions.
-    pacparser_enable_microsoft_extensions();
-    if (!pacparser_init())
-        return {std::nullopt, engineFailure("the pac_script engine does not start")};
-    struct Cleanup {
-        ~Cleanup() { pacparser_cleanup(); }
-    } cleanup;
-    if (!pacparser_parse_pac_string(script.c_str()))
-        return {std::nullopt, engineFailure("pac_script does not parse")};
-    // The answer belongs to the engine: copy it before the clean-up.
-    const char *answer = pacparser_find_proxy(url.c_str(), host.c_str());
-    if (!answer)
-        return {std::nullopt, engineFailure("FindProxyForURL failed")};
-    return {std::string(answer), {}};
+    // The answer travels as text: "A" and the answer, or "E" and the failure.
+    const auto evaluate = [script, url, host, limit]() -> std::string {
+        std::unique_lock<std::timed_mutex> lock(engineMutex, limit);
+        if (!lock)
+            return "Ethe pac_script engine is busy";
+        engineErrors.clear();
+        pacparser_set_error_printer(collectEngineError);
+        // Scripts written for Windows may use its extended functions.
+        pacparser_enable_microsoft_extensions();
+        if (!pacparser_init())
+            return "E" + engineFailure("the pac_script engine does not start");
+        struct Cleanup {
+            ~Cleanup() { pacparser_cleanup(); }
+        } cleanup;
+        if (!pacparser_parse_pac_string(script.c_str()))
+            return "E" + engineFailure("pac_script does not parse");
+        // The answer belongs to the engine, which releases it in its
+        // clean-up (freeing it here would free it twice): copy it first.
+        const char *answer = pacparser_find_proxy(url.c_str(), host.c_str());
+        if (!answer)
+            return "E" + engineFailure("FindProxyForURL failed");
+        return "A" + std::string(answer);
+    };
+    std::string why;
+    const std::optional<std::string> result = runBounded(evaluate, limit, why);
+    if (!result || result->empty())
+        return {std::nullopt, "FindProxyForURL gave " + (why.empty() ? std::string("no answer") : why)};
+    if ((*result)[0] == 'A')
+        return {result->substr(1), {}};
+    return {std::nullopt, result->substr(1)};
+}
+
+std::optional<std::string> PacProxy::address() const
+{
+    if (!proxyUrl)
+        return std::nullopt;
+    std::string joined;
+    for (const auto &e : entries)
+        joined += (joined.empty() ? "" : ";") + e;
+    return joined;
 }
 
 PacProxy proxyFromPacAnswer(const std::string &answer)
@@ -244,6 +271,7 @@ PacProxy proxyFromPacAnswer(const std::string &answer)
         {"proxy", "http", "80"},      {"http", "http", "80"},        {"https", "https", "443"},
         {"socks", "socks5h", "1080"}, {"socks5", "socks5h", "1080"}, {"socks4", "socks4a", "1080"},
     };
+    PacProxy result;
     std::istringstream entries(answer);
     std::string entry;
     while (std::getline(entries, entry, ';')) {
@@ -257,17 +285,26 @@ PacProxy proxyFromPacAnswer(const std::string &answer)
         keyword = lower(keyword);
         if (keyword == "direct") {
             if (target.empty())
-                return {std::nullopt, true, {}};
+                result.entries.push_back("DIRECT");
             continue;
         }
         for (const Kind &k : kinds) {
             if (keyword != k.keyword)
                 continue;
             if (const auto hp = hostAndPort(target, k.port))
-                return {std::string(k.scheme) + "://" + *hp, false, {}};
+                result.entries.push_back(std::string(k.scheme) + "://" + *hp);
+            break;
         }
     }
-    return {std::nullopt, false, "FindProxyForURL answered \"" + oneLine(answer) + "\", which names no usable proxy"};
+    if (result.entries.empty()) {
+        result.error = "FindProxyForURL answered \"" + remote::maskProxyPassword(oneLine(answer))
+                       + "\", which names no usable proxy";
+    } else if (result.entries.front() == "DIRECT") {
+        result.direct = true;
+    } else {
+        result.proxyUrl = result.entries.front();
+    }
+    return result;
 }
 
 } // namespace winproxy

@@ -1,13 +1,17 @@
 #pragma once
 // The proxy auto-config client: fetches a PAC script, runs its
 // FindProxyForURL and turns the answer into one proxy URL.
+#include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace winproxy {
 
 // Time allowed for fetching a PAC script over HTTP.
 constexpr long PAC_FETCH_TIMEOUT_S = 10;
+// Time allowed for running it: a script that loops is given up then.
+constexpr std::chrono::milliseconds PAC_EVAL_LIMIT{10000};
 
 struct PacScript {
     std::optional<std::string> script;  // absent when it could not be fetched
@@ -22,19 +26,26 @@ struct PacAnswer {
     std::string error;                  // why
 };
 
-// Runs FindProxyForURL(url, host) of `script` once. Safe to call from any
-// thread: the engine is global, so calls take turns.
-PacAnswer findProxyForURL(const std::string &script, const std::string &url, const std::string &host);
+// Runs FindProxyForURL(url, host) of `script` once, in a place that is given
+// up after `limit` (the engine can not be interrupted). Safe to call from
+// any thread: the engine is global, so calls take turns.
+PacAnswer findProxyForURL(const std::string &script, const std::string &url, const std::string &host,
+                          std::chrono::milliseconds limit = PAC_EVAL_LIMIT);
 
 struct PacProxy {
-    std::optional<std::string> proxyUrl;  // the first usable proxy entry
+    std::optional<std::string> proxyUrl;  // the first usable entry, when it is a proxy
     bool direct = false;                  // DIRECT came first
     std::string error;                    // no usable entry at all
+    std::vector<std::string> entries;     // every usable entry in order ("DIRECT" for DIRECT)
+
+    // The entries as one address to try in turn ("http://a:1;http://b:2;DIRECT"),
+    // or nothing when DIRECT comes first or nothing is usable.
+    std::optional<std::string> address() const;
 };
 
 // "PROXY h:p" -> http://h:p, "HTTPS h:p" -> https://h:p, "SOCKS h:p" and
-// "SOCKS5 h:p" -> socks5h://h:p, "SOCKS4 h:p" -> socks4a://h:p; in a ";"
-// list the first usable entry counts.
+// "SOCKS5 h:p" -> socks5h://h:p, "SOCKS4 h:p" -> socks4a://h:p, "DIRECT";
+// entries that are none of these are skipped.
 PacProxy proxyFromPacAnswer(const std::string &answer);
 
 // The local path that a file URL names, or nothing for another URL.

@@ -1,6 +1,8 @@
 #include "winproxy/winproxy.h"
 
 #include "remote/http.h"
+#include "remote/proxyaddress.h"
+#include "winproxy/desktopproxy.h"
 #include "winproxy/pacclient.h"
 
 #include <iostream>
@@ -17,6 +19,23 @@ void print(const std::string &text)
 std::string shown(const std::optional<std::string> &address)
 {
     return address ? remote::maskProxyPassword(*address) : "None";
+}
+
+// The first entry of a list that is tried in turn: the one a PAC answer or
+// the desktop names first, which the lines show.
+std::optional<std::string> firstOf(const std::optional<std::string> &address)
+{
+    if (!address)
+        return address;
+    return address->substr(0, address->find(';'));
+}
+
+std::string joined(const std::vector<std::string> &entries)
+{
+    std::string out;
+    for (const auto &e : entries)
+        out += (out.empty() ? "" : ";") + e;
+    return out;
 }
 
 bool isBlank(const std::string &s)
@@ -49,22 +68,13 @@ std::string trimmed(const std::string &s)
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
-// The text with every copy of `url` shown without its password.
-std::string masked(std::string text, const std::string &url)
-{
-    const std::string safe = remote::maskProxyPassword(url);
-    for (auto at = text.find(url); at != std::string::npos; at = text.find(url, at + safe.size()))
-        text.replace(at, url.size(), safe);
-    return text;
-}
-
 std::optional<std::string> proxyFromPac(const std::string &pacUrl, const MessageCallback &_msg)
 {
     showmsg("Downloading pac file from " + remote::maskProxyPassword(pacUrl) + " ", _msg);
     const PacScript fetched = fetchPacScript(pacUrl);
     if (!fetched.script) {
         print("Can not access to pac_url " + remote::maskProxyPassword(pacUrl));
-        print("Reason: " + masked(fetched.error, pacUrl));
+        print("Reason: " + remote::maskSecrets(fetched.error, pacUrl));
         return std::nullopt;
     }
     showmsg("Evaluating pac_script...", _msg);
@@ -72,15 +82,43 @@ std::optional<std::string> proxyFromPac(const std::string &pacUrl, const Message
     if (!answer.answer || isBlank(*answer.answer)) {
         print("Can not get proxy server address");
         if (!answer.error.empty())
-            print("Reason: " + answer.error);
+            print("Reason: " + remote::maskProxyPassword(answer.error));
         return std::nullopt;
     }
     const PacProxy proxy = proxyFromPacAnswer(*answer.answer);
-    if (!proxy.proxyUrl && !proxy.direct) {
+    if (proxy.entries.empty()) {
         print("Can not get proxy server address");
-        print("Reason: " + remote::maskProxyPassword(proxy.error));
+        print("Reason: " + proxy.error);
     }
-    return proxy.proxyUrl;
+    // The whole list, so that the next entry serves when one fails.
+    return proxy.address();
+}
+
+// Where neither a PAC script nor a fixed proxy is set: the proxy variables
+// of the environment, then the desktop's settings. One line names the
+// source; the proxy is reported as a fixed proxy is.
+std::optional<std::string> proxyFromElsewhere(const MessageCallback &_msg)
+{
+    if (const auto variable = remote::environmentProxyVariable(SERVER_URL)) {
+        const auto address = remote::environmentProxy(SERVER_URL);
+        showmsg("Proxy from the environment variable " + *variable, _msg);
+        showmsg("proxy server: " + shown(address), _msg);
+        return address;
+    }
+    const DesktopProxy desktop = desktopProxyFor(SERVER_URL, PAC_EVAL_LIMIT);
+    if (!desktop.asked)
+        return std::nullopt;
+    if (desktop.entries.empty()) {
+        print("Can not get proxy server address");
+        print("Reason: " + remote::maskProxyPassword(desktop.error));
+        return std::nullopt;
+    }
+    if (desktop.entries.front() == "DIRECT")
+        return std::nullopt;
+    const std::string address = joined(desktop.entries);
+    showmsg("Proxy from the desktop settings (libproxy)", _msg);
+    showmsg("proxy server: " + shown(firstOf(address)), _msg);
+    return address;
 }
 
 } // namespace
@@ -122,16 +160,20 @@ std::optional<std::string> check_and_return_proxy(const ValueSource &source, con
     const auto proxyServer = textIfSet(settings.getValue("ProxyServer"));
 
     std::optional<std::string> address;
+    std::optional<std::string> first;  // what the lines show of it
     if (autoConfigUrl) {
         address = proxyFromPac(trimmed(*autoConfigUrl), _msg);
-        showmsg("Proxy Address: " + shown(address), _msg);
+        first = firstOf(address);
+        showmsg("Proxy Address: " + shown(first), _msg);
     } else if (proxyEnable && proxyServer) {
         showmsg("proxy server: " + shown(proxyServer), _msg);
-        address = proxyServer;
+        address = first = proxyServer;
+    } else if ((address = proxyFromElsewhere(_msg))) {
+        first = firstOf(address);
     } else {
         showmsg("Proxy server is not used.", _msg);
     }
-    showmsg("Setting proxy to " + shown(address), _msg);
+    showmsg("Setting proxy to " + shown(first), _msg);
     return address;
 }
 

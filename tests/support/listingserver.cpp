@@ -1,6 +1,10 @@
 #include "listingserver.h"
 
+#include "remote/http.h"
+
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 
 #include <algorithm>
 #include <cctype>
@@ -165,6 +169,28 @@ std::string sizeText(std::uint64_t bytes)
 ListingServer::ListingServer()
     : m_server(std::make_unique<httplib::Server>()), m_root(std::make_unique<Node>()), m_gate(std::make_shared<StallGate>())
 {
+    start();
+}
+
+ListingServer::ListingServer(const TlsIdentity &identity)
+    : m_root(std::make_unique<Node>()), m_gate(std::make_shared<StallGate>()), m_tls(true)
+{
+    BIO *certBio = BIO_new_mem_buf(identity.certificatePem.data(), int(identity.certificatePem.size()));
+    BIO *keyBio = BIO_new_mem_buf(identity.keyPem.data(), int(identity.keyPem.size()));
+    X509 *cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
+    EVP_PKEY *key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+    m_server = std::make_unique<httplib::SSLServer>(cert, key);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    BIO_free(certBio);
+    BIO_free(keyBio);
+    start();
+}
+
+void ListingServer::start()
+{
+    // Tests start their server on the main thread before any request.
+    remote::initNetwork();
     m_server->new_task_queue = [] { return new httplib::ThreadPool(48); };
     m_server->set_keep_alive_max_count(100000);
     // Headers and body go out in separate writes; without this, delayed
@@ -191,7 +217,7 @@ ListingServer::~ListingServer()
 
 std::string ListingServer::baseUrl() const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port);
+    return (m_tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_port);
 }
 
 ListingServer::Node *ListingServer::nodeFor(const std::string &path, bool create)
@@ -533,6 +559,12 @@ ForwardProxy::ForwardProxy() : m_server(std::make_unique<httplib::Server>())
         {
             std::lock_guard<std::mutex> g(m_mutex);
             m_urls.push_back(req.target);
+            if (m_authorization && req.get_header_value("Proxy-Authorization") != *m_authorization) {
+                ++m_refused;
+                res.status = 407;
+                res.set_header("Proxy-Authenticate", "Basic realm=\"test\"");
+                return;
+            }
         }
         // Absolute form: http://host:port/path
         const std::string &t = req.target;
@@ -571,6 +603,17 @@ ForwardProxy::~ForwardProxy()
 std::string ForwardProxy::address() const
 {
     return "127.0.0.1:" + std::to_string(m_port);
+}
+
+void ForwardProxy::requireCredentials(const std::string &user, const std::string &password)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    const std::string plain = user + ":" + password;
+    std::string encoded(4 * ((plain.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(encoded.data()),
+                                  reinterpret_cast<const unsigned char *>(plain.data()), int(plain.size()));
+    encoded.resize(size_t(n));
+    m_authorization = "Basic " + encoded;
 }
 
 std::vector<std::string> ForwardProxy::requestedUrls() const

@@ -22,15 +22,23 @@ namespace testsupport {
 // Size text as the listing pages write it: "1 KB", "1,5 KB".
 std::string sizeText(std::uint64_t bytes);
 
+// A certificate and its private key, in PEM.
+struct TlsIdentity {
+    std::string certificatePem;
+    std::string keyPem;
+};
+
 class ListingServer {
 public:
     ListingServer();
+    // A server that speaks HTTPS only, with this certificate.
+    explicit ListingServer(const TlsIdentity &identity);
     ~ListingServer();
     ListingServer(const ListingServer &) = delete;
     ListingServer &operator=(const ListingServer &) = delete;
 
     int port() const { return m_port; }
-    std::string baseUrl() const;  // "http://127.0.0.1:PORT"
+    std::string baseUrl() const;  // "http://127.0.0.1:PORT" ("https://..." with TLS)
 
     // Tree content. Paths begin with "/"; parents are created as needed.
     void addFolder(const std::string &path, const std::string &date = "2023/04/30 12:34");
@@ -128,6 +136,8 @@ private:
     std::vector<std::string> m_paths;
     std::atomic<int> m_connectLatencyMs{0};
     std::set<int> m_seenPorts;  // never reset: tells a new connection from a reused one
+    bool m_tls = false;
+    void start();
 };
 
 // A forward proxy on 127.0.0.1: takes absolute-form requests, fetches them
@@ -139,6 +149,10 @@ public:
     int port() const { return m_port; }
     std::string address() const;  // "127.0.0.1:PORT"
     std::vector<std::string> requestedUrls() const;
+    // From now on, requests without these credentials (Basic) get 407.
+    void requireCredentials(const std::string &user, const std::string &password);
+    // Requests refused for want of the right credentials.
+    int refusedCount() const { return m_refused; }
 
 private:
     std::unique_ptr<httplib::Server> m_server;
@@ -146,6 +160,8 @@ private:
     int m_port = 0;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_urls;
+    std::optional<std::string> m_authorization;  // the expected Proxy-Authorization
+    std::atomic<int> m_refused{0};
 };
 
 } // namespace testsupport

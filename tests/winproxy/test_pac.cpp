@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <fstream>
 
 using testwinproxy::discover;
@@ -22,7 +23,7 @@ std::string answering(const std::string &answer)
 struct PacCase {
     const char *name;
     std::string script;
-    std::optional<std::string> address;
+    std::optional<std::string> address;  // every usable entry, tried in turn
     Lines failure;  // printed between "Evaluating pac_script..." and "Proxy Address: ..."
 };
 
@@ -39,12 +40,12 @@ TEST(PacDiscovery, TheScriptsAnswerBecomesTheAddress)
          "  if (url == 'https://www.3gpp.org' && shExpMatch(host, '*.3gpp.org')) return 'PROXY right:1';\n"
          "  return 'PROXY wrong:2';\n}\n",
          "http://right:1", {}},
-        {"list: first usable entry", answering("PROXY a:1; SOCKS b:2"), "http://a:1", {}},
-        {"list after garbage", answering("BOGUS x:1;  SOCKS5 s:1080 ;DIRECT"), "socks5h://s:1080", {}},
+        {"list: every usable entry", answering("PROXY a:1; SOCKS b:2"), "http://a:1;socks5h://b:2", {}},
+        {"list after garbage", answering("BOGUS x:1;  SOCKS5 s:1080 ;DIRECT"), "socks5h://s:1080;DIRECT", {}},
         {"https proxy", answering("HTTPS secure:443"), "https://secure:443", {}},
         {"socks4", answering("SOCKS4 s4:1080"), "socks4a://s4:1080", {}},
         {"DIRECT first", answering("DIRECT; PROXY a:1"), std::nullopt, {}},
-        {"proxy before DIRECT", answering("PROXY a:1; DIRECT"), "http://a:1", {}},
+        {"proxy before DIRECT", answering("PROXY a:1; DIRECT"), "http://a:1;DIRECT", {}},
         {"empty answer", answering(""), std::nullopt, {"Can not get proxy server address"}},
         {"garbage answer", answering("PROXY"), std::nullopt,
          {"Can not get proxy server address",
@@ -63,10 +64,12 @@ TEST(PacDiscovery, TheScriptsAnswerBecomesTheAddress)
         server.setPage("/proxy.pac", c.script, "application/x-ns-proxy-autoconfig");
         const auto d = discover({{"AutoConfigURL", pacUrl}, {"ProxyEnable", 1ull}, {"ProxyServer", std::string("fixed:1")}});
         EXPECT_EQ(d.address, c.address);
+        // The lines name the first entry.
+        const std::string first = c.address ? c.address->substr(0, c.address->find(';')) : "None";
         Lines expected{"Downloading pac file from " + pacUrl + " ", "Evaluating pac_script..."};
         expected.insert(expected.end(), c.failure.begin(), c.failure.end());
-        expected.push_back("Proxy Address: " + c.address.value_or("None"));
-        expected.push_back("Setting proxy to " + c.address.value_or("None"));
+        expected.push_back("Proxy Address: " + first);
+        expected.push_back("Setting proxy to " + first);
         EXPECT_TRUE(sameLines(d.printed, expected));
     }
 }
@@ -124,6 +127,42 @@ TEST(PacDiscovery, ReadsAScriptFromAFileUrl)
                                             "Setting proxy to None"}));
 }
 
+TEST(PacEvaluation, AScriptThatNeverReturnsIsGivenUp)
+{
+    const std::pair<const char *, std::string> loops[] = {
+        {"in FindProxyForURL", "function FindProxyForURL(url, host) { for (;;) {} }"},
+        {"at top level", "for (;;) {}\nfunction FindProxyForURL(url, host) { return 'PROXY a:1'; }"},
+    };
+    for (const auto &[where, script] : loops) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto answer = winproxy::findProxyForURL(script, "https://www.3gpp.org", "www.3gpp.org",
+                                                      std::chrono::milliseconds(1000));
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(answer.answer) << where;
+        EXPECT_EQ(answer.error, "FindProxyForURL gave no answer within 1 s") << where;
+        EXPECT_LT(took, std::chrono::seconds(5)) << where;
+    }
+    // The engine is free again afterwards.
+    EXPECT_EQ(winproxy::findProxyForURL(answering("PROXY b:2"), "https://x", "x").answer,
+              std::optional<std::string>("PROXY b:2"));
+}
+
+TEST(PacDiscovery, ALoopingScriptEndsInADirectConnection)
+{
+    testsupport::ListingServer server;
+    const std::string pacUrl = server.baseUrl() + "/proxy.pac";
+    server.setPage("/proxy.pac", "function FindProxyForURL(url, host) { while (true) {} }",
+                   "application/x-ns-proxy-autoconfig");
+    const auto start = std::chrono::steady_clock::now();
+    const auto d = discover({{"AutoConfigURL", pacUrl}});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(d.address, std::nullopt);
+    EXPECT_TRUE(sameLines(d.printed, {"Downloading pac file from " + pacUrl + " ", "Evaluating pac_script...",
+                                      "Can not get proxy server address",
+                                      "Reason: FindProxyForURL gave no answer within 10 s", "Proxy Address: None",
+                                      "Setting proxy to None"}));
+}
+
 TEST(PacAnswer, EntriesBecomeProxyUrls)
 {
     const std::pair<std::string, std::string> cases[] = {
@@ -141,4 +180,10 @@ TEST(PacAnswer, EntriesBecomeProxyUrls)
         EXPECT_EQ(winproxy::proxyFromPacAnswer(answer).proxyUrl.value_or(""), url) << answer;
     EXPECT_TRUE(winproxy::proxyFromPacAnswer("DIRECT").direct);
     EXPECT_FALSE(winproxy::proxyFromPacAnswer(";;").direct);
+    const auto list = winproxy::proxyFromPacAnswer("PROXY a:1; bogus; SOCKS4 s; DIRECT; HTTPS h:8443");
+    EXPECT_EQ(list.address(), std::optional<std::string>("http://a:1;socks4a://s:1080;DIRECT;https://h:8443"));
+    EXPECT_EQ(winproxy::proxyFromPacAnswer("DIRECT; PROXY a:1").address(), std::nullopt);
+    // An answer that is no proxy is shown, but never with a password.
+    EXPECT_EQ(winproxy::proxyFromPacAnswer("PROXY user:secret@h:1").error,
+              "FindProxyForURL answered \"PROXY user:***@h:1\", which names no usable proxy");
 }

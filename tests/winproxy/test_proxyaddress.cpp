@@ -1,4 +1,5 @@
 #include "remote/http.h"
+#include "remote/proxyaddress.h"
 
 #include <gtest/gtest.h>
 
@@ -45,10 +46,63 @@ TEST(ProxyAddress, MasksEveryPassword)
         {"http://proxy:8080", "http://proxy:8080"},
         {"http=u:s1@h1:80;https=https://v:s2@h2:443", "http=u:***@h1:80;https=https://v:***@h2:443"},
         {"http://u:p@ss@proxy:8080", "http://u:***@proxy:8080"},
-        {"http://proxy:8080/pac@home:1", "http://proxy:8080/pac@home:1"},
+        // A password may hold a raw "/", so the credentials end at the last
+        // "@": when in doubt, more is hidden.
+        {"http://proxy:8080/pac@home:1", "http://proxy:***@home:1"},
+        {"http://user:pa/ss#w?o@rd@proxy:8080", "http://user:***@proxy:8080"},
+        {"user:p/w#x?y@z:q@proxy:3128", "user:***@proxy:3128"},
+        {"http=u:a/b@h1:80;https=v:c#d?e@h2:443", "http=u:***@h1:80;https=v:***@h2:443"},
+        {"socks5h://u:s@s:1080", "socks5h://u:***@s:1080"},
+        {"http://u:s%40x@h:1;DIRECT", "http://u:***@h:1;DIRECT"},
         {"http://u:s@pacserver/proxy.pac?x=1", "http://u:***@pacserver/proxy.pac?x=1"},
         {"", ""},
     };
     for (const auto &[address, shown] : cases)
         EXPECT_EQ(remote::maskProxyPassword(address), shown) << address;
+}
+
+TEST(ProxyAddress, CredentialsEndAtTheLastAtSign)
+{
+    const struct {
+        std::string address;
+        std::string url;  // without credentials
+        std::string user, password;
+    } cases[] = {
+        {"http://user:pa/ss#w?o@rd@proxy:8080", "http://proxy:8080", "user", "pa/ss#w?o@rd"},
+        {"user:p:w@proxy:3128", "http://proxy:3128", "user", "p:w"},
+        {"http://us%65r:p%40ss@proxy:1", "http://proxy:1", "user", "p@ss"},
+        {"https://u:100%@proxy:443", "https://proxy:443", "u", "100%"},
+    };
+    for (const auto &c : cases) {
+        const auto route = remote::proxyRoute(c.address, "https://h/x");
+        ASSERT_EQ(route.size(), 1u) << c.address;
+        EXPECT_EQ(route[0].url(), c.url) << c.address;
+        EXPECT_EQ(route[0].user.value_or("-"), c.user) << c.address;
+        EXPECT_EQ(route[0].password.value_or("-"), c.password) << c.address;
+    }
+    const auto list = remote::proxyRoute("http://a:1; b:2 ;DIRECT", "http://h/");
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].url(), "http://a:1");
+    EXPECT_EQ(list[1].url(), "http://b:2");
+    EXPECT_TRUE(list[2].direct);
+}
+
+TEST(ProxyAddress, SecretsAreMaskedInAnyText)
+{
+    const std::string address = "http://user:pa/ss#w?o@rd@proxy:8080;http=u2:s%2Fcret@h:1";
+    const std::string texts[] = {
+        "Failed in 'http://user:pa/ss#w?o@rd@proxy:8080'",
+        "auth pa/ss#w?o@rd rejected",
+        "encoded: pa%2Fss%23w%3Fo%40rd",
+        "user:pa%2Fss%23w%3Fo%40rd@proxy",
+        "other s/cret and s%2Fcret",
+    };
+    for (const auto &text : texts) {
+        const std::string masked = remote::maskSecrets(text, address);
+        for (const char *secret : {"pa/ss", "pa%2Fss", "s/cret", "s%2Fcret"})
+            EXPECT_EQ(masked.find(secret), std::string::npos) << masked;
+        EXPECT_NE(masked.find("***"), std::string::npos) << masked;
+    }
+    // A short password is masked only beside its user name.
+    EXPECT_EQ(remote::maskSecrets("u:ab@h and ab", "http://u:ab@h:1"), "u:***@h and ab");
 }

@@ -1,0 +1,50 @@
+#pragma once
+// Proxy addresses taken apart: the entries to try for a request, the
+// credentials that go to the HTTP client on their own, and the masking that
+// keeps passwords out of every text.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace remote {
+
+struct ProxyEntry {
+    bool direct = false;        // "DIRECT" in a list: no proxy
+    std::string scheme;         // "http", "https", "socks5h", ...
+    std::string hostPort;       // "proxy.example:3128", as written
+    std::string rest;           // anything written after the host
+    std::optional<std::string> user;      // percent-decoded
+    std::optional<std::string> password;  // percent-decoded
+    std::string writtenPassword;          // as it stood in the address
+
+    // scheme://host:port and the rest, without credentials; empty for DIRECT.
+    std::string url() const;
+    // The same with the credentials, percent-encoded.
+    std::string urlWithCredentials() const;
+};
+
+// The entries to try, in order, for a request of `url`. An address is a URL
+// ("http://user:password@host:port"), "host:port", a list of these and
+// "DIRECT" separated by ";", or the Windows per-protocol form
+// ("http=h1:80;https=h2:443;socks=h3:1080"), which yields the one entry for
+// the request's scheme. A password may hold raw "/", "#", "?", "@" or ":":
+// the credentials end at the last "@" of an entry.
+std::vector<ProxyEntry> proxyRoute(const std::string &proxyaddr, const std::string &url);
+
+// `text` with every password that `proxyaddr` holds replaced by "***": as
+// written, percent-encoded and decoded. A password shorter than 4 characters
+// is replaced only where it stands after its user name.
+std::string maskSecrets(std::string text, const std::string &proxyaddr);
+std::string maskSecrets(std::string text, const std::vector<ProxyEntry> &entries);
+
+// The proxy that the environment names for a request of `url`, as libcurl
+// picks it (http_proxy for http, https_proxy or HTTPS_PROXY for https, else
+// all_proxy or ALL_PROXY), unless no_proxy or NO_PROXY covers its host.
+std::optional<std::string> environmentProxy(const std::string &url);
+// The name of the variable environmentProxy took its value from.
+std::optional<std::string> environmentProxyVariable(const std::string &url);
+// Whether `proxyaddr` is the value of one of those variables: a proxy taken
+// from the environment keeps the environment's per-scheme choice and no_proxy.
+bool isEnvironmentProxy(const std::string &proxyaddr);
+
+} // namespace remote

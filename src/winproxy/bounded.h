@@ -1,0 +1,18 @@
+#pragma once
+// Work that may never end (a proxy script's loop), run where it can be given
+// up: a child process, killed at the deadline, on systems with fork; a thread
+// of its own, left behind at the deadline, elsewhere.
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace winproxy {
+
+// The text that `work` returned, or nothing when it did not return within
+// `limit` or could not be started (`why` says which). In the child process
+// `work` may not print; its standard streams lead nowhere.
+std::optional<std::string> runBounded(const std::function<std::string()> &work, std::chrono::milliseconds limit,
+                                      std::string &why);
+
+} // namespace winproxy

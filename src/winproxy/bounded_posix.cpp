@@ -1,0 +1,106 @@
+#include "winproxy/bounded.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace winproxy {
+
+namespace {
+
+void writeAll(int fd, const std::string &text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += size_t(n);
+    }
+}
+
+} // namespace
+
+std::optional<std::string> runBounded(const std::function<std::string()> &work, std::chrono::milliseconds limit,
+                                      std::string &why)
+{
+    int out[2];
+    if (::pipe(out) != 0) {
+        why = std::string("can not start the evaluation: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        why = std::string("can not start the evaluation: ") + std::strerror(errno);
+        ::close(out[0]);
+        ::close(out[1]);
+        return std::nullopt;
+    }
+    if (child == 0) {
+        ::close(out[0]);
+        // Nothing of the child reaches the program's own output.
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+        }
+        std::string result;
+        try {
+            result = work();
+        } catch (...) {
+            ::_exit(2);
+        }
+        writeAll(out[1], result);
+        // No exit handlers, no flushing of the parent's buffered output.
+        ::_exit(0);
+    }
+    ::close(out[1]);
+
+    std::string result;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!ended) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd p{out[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        char buf[4096];
+        const ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            ended = true;
+        else
+            result.append(buf, size_t(n));
+    }
+    ::close(out[0]);
+    if (!ended)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!ended) {
+        why = "no answer within " + std::to_string(limit.count() / 1000) + " s";
+        return std::nullopt;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        why = "the evaluation ended abnormally";
+        return std::nullopt;
+    }
+    return result;
+}
+
+} // namespace winproxy

@@ -1,0 +1,72 @@
+#include "winproxy/desktopproxy.h"
+
+#include "winproxy/bounded.h"
+
+#include <proxy.h>
+
+#include <cstdlib>
+#include <sstream>
+
+namespace winproxy {
+
+namespace {
+
+bool inDesktopSession()
+{
+    for (const char *name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                             "KDE_FULL_SESSION", "PX_CONFIG_ORDER"})
+        if (const char *v = std::getenv(name); v && *v)
+            return true;
+    return false;
+}
+
+// libproxy's URLs in the forms the HTTP layer takes: "direct://" is DIRECT;
+// SOCKS proxies resolve names on the proxy's side, as PAC answers do.
+std::string entryOf(const std::string &proxy)
+{
+    if (proxy == "direct://")
+        return "DIRECT";
+    for (const auto &[from, to] : {std::pair<const char *, const char *>{"socks://", "socks5h://"},
+                                   {"socks5://", "socks5h://"}, {"socks4://", "socks4a://"}})
+        if (proxy.rfind(from, 0) == 0)
+            return to + proxy.substr(std::string(from).size());
+    return proxy;
+}
+
+} // namespace
+
+DesktopProxy desktopProxyFor(const std::string &url, std::chrono::milliseconds limit)
+{
+    DesktopProxy result;
+    if (!inDesktopSession())
+        return result;
+    result.asked = true;
+    const auto ask = [url]() -> std::string {
+        pxProxyFactory *factory = px_proxy_factory_new();
+        if (!factory)
+            return std::string();
+        std::string lines;
+        if (char **proxies = px_proxy_factory_get_proxies(factory, url.c_str())) {
+            for (char **p = proxies; *p; ++p)
+                lines += std::string(*p) + "\n";
+            px_proxy_factory_free_proxies(proxies);
+        }
+        px_proxy_factory_free(factory);
+        return lines;
+    };
+    std::string why;
+    const auto lines = runBounded(ask, limit, why);
+    if (!lines) {
+        result.error = "the desktop's proxy settings gave " + why;
+        return result;
+    }
+    std::istringstream in(*lines);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            result.entries.push_back(entryOf(line));
+    if (result.entries.empty())
+        result.error = "the desktop's proxy settings could not be read";
+    return result;
+}
+
+} // namespace winproxy
