@@ -407,9 +407,11 @@ HttpResponse attempt(CURL *curl, const ProxyEntry &hop, const std::string &url, 
         if (rc == CURLE_COULDNT_CONNECT) {
             long osErrno = 0;
             curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
+            // The error number may be left from an earlier transfer of the handle.
+            const bool refused = osErrno == ECONNREFUSED && std::strncmp(errbuf, "Failed to connect", 17) == 0;
             throw ProxyUnreachable{"proxy " + hop.hostPort
-                                   + (osErrno == ECONNREFUSED ? " refused the connection"
-                                                              : " can not be reached (" + maskSecrets(errbuf, route) + ")")};
+                                   + (refused ? " refused the connection"
+                                              : " can not be reached (" + maskSecrets(errbuf, route) + ")")};
         }
     }
     if (rc != CURLE_OK) {

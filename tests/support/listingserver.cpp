@@ -1,4 +1,5 @@
 #include "listingserver.h"
+#include "scopedenv.h"
 
 #include "remote/http.h"
 
@@ -158,6 +159,12 @@ char generatedByte(std::uint64_t offset)
 }
 
 } // namespace
+
+int closedPort()
+{
+    ListingServer gone;
+    return gone.port();
+}
 
 std::string sizeText(std::uint64_t bytes)
 {

@@ -2,6 +2,7 @@
 // listing request through the tool's utilities.
 #include "discovery.h"
 #include "listingserver.h"
+#include "scopedenv.h"
 #include "mirror/mconfig.h"
 #include "mirror/mutil.h"
 #include "veltrane/veltraneconfig.h"
@@ -69,4 +70,23 @@ TEST(ProxyRoute, MirrorListingGoesThroughThePacProxyWithCredentials)
     mconfig::setProxyConfiguration(fixed.address);
     EXPECT_EQ(names(mutil::httpdir(std::string("/Specs/"), server.baseUrl() + "/ftp")), std::vector<std::string>{});
     EXPECT_EQ(proxy.requestedUrls().size(), 2u);
+}
+
+TEST(ProxyRoute, APacListGoesOnWhenItsFirstProxyRefuses)
+{
+    testsupport::ListingServer server;
+    server.addFolder("/ftp/Specs");
+    testsupport::ForwardProxy proxy;
+    const std::string refused = "127.0.0.1:" + std::to_string(testsupport::closedPort());
+    server.setPage("/proxy.pac",
+                   "function FindProxyForURL(url, host) { return 'PROXY " + refused + "; PROXY " + proxy.address()
+                       + "; DIRECT'; }",
+                   "application/x-ns-proxy-autoconfig");
+
+    const auto pac = discover({{"AutoConfigURL", server.baseUrl() + "/proxy.pac"}});
+    EXPECT_EQ(pac.address, "http://" + refused + ";http://" + proxy.address() + ";DIRECT");
+    EXPECT_EQ(pac.printed.at(2), "Proxy Address: http://" + refused);
+    mconfig::setProxyConfiguration(pac.address);
+    EXPECT_EQ(names(mutil::httpdir(std::string("/"), server.baseUrl() + "/ftp")), std::vector<std::string>{"Specs"});
+    EXPECT_EQ(proxy.requestedUrls(), std::vector<std::string>{server.baseUrl() + "/ftp/"});
 }

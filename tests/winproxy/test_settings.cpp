@@ -99,6 +99,25 @@ TEST(Discovery, PasswordsAreMaskedInEveryLineButKeptInTheAddress)
     for (const auto &line : p.printed)
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;
     EXPECT_EQ(p.printed.at(0), "Downloading pac file from http://user:***@127.0.0.1:1/proxy.pac ");
+
+    // Passwords holding raw "/", "#", "?" and "@", in every form of address.
+    const std::pair<std::string, std::string> forms[] = {
+        {"http://user:se/cr#et?x@y@proxy:8080", "http://user:***@proxy:8080"},
+        {"user:se/cr#et?x@y@proxy:8080", "user:***@proxy:8080"},
+        {"http=user:se/cr#et?x@y@h1:80;https=user:se/cr#et?x@y@h2:443",
+         "http=user:***@h1:80;https=user:***@h2:443"},
+    };
+    for (const auto &[address, masked] : forms) {
+        const auto f = discover({{"ProxyEnable", 1ull}, {"ProxyServer", address}});
+        EXPECT_EQ(f.address, address);
+        EXPECT_EQ(f.printed, (Lines{"proxy server: " + masked, "Setting proxy to " + masked}));
+    }
+    const std::string encoded = "http://user:se%2Fcr%23et@127.0.0.1:1/proxy.pac";
+    const auto e = discover({{"AutoConfigURL", encoded}});
+    ASSERT_GE(e.printed.size(), 3u);
+    for (const auto &line : e.printed)
+        for (const char *secret : {"se%2Fcr", "se/cr"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
 TEST(Discovery, SettingsKeepEveryValueWithItsType)

@@ -1,0 +1,121 @@
+// Where no registry names a proxy: the proxy variables of the environment,
+// then the desktop's settings read through libproxy (GNOME's, here from a
+// settings file as GLib's keyfile backend reads it).
+#include "discovery.h"
+#include "listingserver.h"
+#include "remote/http.h"
+#include "remote/listing.h"
+#include "scopedenv.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <fstream>
+
+using testwinproxy::discover;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// No proxy of the environment or of a desktop, whatever the machine has.
+void clearProxySources(testsupport::ScopedEnv &env)
+{
+    for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy",
+                             "NO_PROXY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                             "KDE_FULL_SESSION", "PX_CONFIG_ORDER"})
+        env.set(name, "");
+}
+
+std::vector<std::string> listed(const std::optional<std::string> &address, const std::string &baseUrl)
+{
+    remote::ProxySettings settings;
+    settings.setProxyConfiguration(address);
+    std::vector<std::string> names;
+    for (const auto &e : remote::httpdir(settings, std::string("/"), baseUrl).value_or(
+             std::vector<remote::ListingEntry>{}))
+        names.push_back(e.name);
+    return names;
+}
+
+} // namespace
+
+TEST(ProxySources, TheEnvironmentsProxyIsReportedAndUsed)
+{
+    testsupport::ScopedEnv env;
+    clearProxySources(env);
+    testsupport::ListingServer server;
+    server.addFile("/a.doc", "x");
+    testsupport::ForwardProxy proxy;
+    const std::string address = "http://user:se/cr%40t@" + proxy.address();
+    env.set("https_proxy", address);
+    env.set("http_proxy", address);
+
+    const auto d = discover({});
+    EXPECT_EQ(d.address, address);
+    const std::string shown = "http://user:***@" + proxy.address();
+    EXPECT_EQ(d.printed, (Lines{"Proxy from the environment variable https_proxy", "proxy server: " + shown,
+                                "Setting proxy to " + shown}));
+    EXPECT_EQ(listed(d.address, server.baseUrl()), std::vector<std::string>{"a.doc"});
+    EXPECT_EQ(proxy.requestedUrls().size(), 1u);
+
+    env.set("https_proxy", "");
+    env.set("ALL_PROXY", "socks5h://" + proxy.address());
+    EXPECT_EQ(discover({}).printed.front(), "Proxy from the environment variable ALL_PROXY");
+
+    // The home site is excluded: no proxy for it.
+    env.set("no_proxy", "localhost,.3gpp.org");
+    EXPECT_EQ(discover({}).printed, (Lines{"Proxy server is not used.", "Setting proxy to None"}));
+}
+
+TEST(ProxySources, TheDesktopsSettingsAreReadThroughLibproxy)
+{
+    testsupport::ScopedEnv env;
+    clearProxySources(env);
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    QDir(config.path()).mkpath("glib-2.0/settings");
+    const auto writeSettings = [&config](const std::string &text) {
+        std::ofstream(config.filePath("glib-2.0/settings/keyfile").toStdString())
+            << "[system/proxy]\nignore-hosts=@as []\n" << text;
+    };
+    env.set("XDG_CONFIG_HOME", config.path().toStdString());
+    env.set("GSETTINGS_BACKEND", "keyfile");
+    env.set("DESKTOP_SESSION", "gnome");
+
+    testsupport::ListingServer server;
+    server.addFile("/a.doc", "x");
+    testsupport::ForwardProxy proxy;
+
+    // A fixed proxy.
+    writeSettings("mode='manual'\n\n[system/proxy/https]\nhost='127.0.0.1'\nport=" + std::to_string(proxy.port())
+                  + "\n");
+    const auto manual = discover({});
+    EXPECT_EQ(manual.address, "http://" + proxy.address());
+    EXPECT_EQ(manual.printed, (Lines{"Proxy from the desktop settings (libproxy)", "proxy server: http://" + proxy.address(),
+                                     "Setting proxy to http://" + proxy.address()}));
+
+    // A PAC script whose first proxy refuses: the list is kept, the lines
+    // name its first entry, the second serves.
+    const std::string refused = "127.0.0.1:" + std::to_string(testsupport::closedPort());
+    server.setPage("/proxy.pac",
+                   "function FindProxyForURL(url, host) { return 'PROXY " + refused + "; PROXY " + proxy.address()
+                       + "'; }",
+                   "application/x-ns-proxy-autoconfig");
+    writeSettings("mode='auto'\nautoconfig-url='" + server.baseUrl() + "/proxy.pac'\n");
+    const auto pac = discover({});
+    EXPECT_EQ(pac.address, "http://" + refused + ";http://" + proxy.address());
+    EXPECT_EQ(pac.printed, (Lines{"Proxy from the desktop settings (libproxy)", "proxy server: http://" + refused,
+                                  "Setting proxy to http://" + refused}));
+    EXPECT_EQ(listed(pac.address, server.baseUrl()), std::vector<std::string>{"a.doc"});
+    EXPECT_EQ(proxy.requestedUrls().size(), 1u);
+
+    // No proxy at all.
+    writeSettings("mode='none'\n");
+    EXPECT_EQ(discover({}).printed, (Lines{"Proxy server is not used.", "Setting proxy to None"}));
+
+    // The environment comes first.
+    env.set("https_proxy", "http://" + proxy.address());
+    EXPECT_EQ(discover({}).printed.front(), "Proxy from the environment variable https_proxy");
+}
