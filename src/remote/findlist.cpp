@@ -1,9 +1,12 @@
 #include "remote/listing.h"
+#include "remote/listingslices.h"
 #include "remote/utf8.h"
 
 #include <gumbo.h>
 
 #include <cstdint>
+#include <iterator>
+#include <optional>
 #include <unordered_map>
 
 namespace remote {
@@ -61,10 +64,14 @@ struct Range {
 struct Outline {
     std::vector<Range> tables;  // the rows inside each table
     std::vector<Range> rows;    // the cells inside each row
+    std::vector<Range> rowsInRows;  // the rows inside each row (itself not)
+    std::vector<const GumboNode *> rowNodes;
     std::vector<const GumboNode *> cells;
 
     explicit Outline(const GumboNode *root)
     {
+        if (!root)
+            return;
         struct Frame {
             const GumboNode *node;
             unsigned next;
@@ -84,6 +91,8 @@ struct Outline {
                 } else if (isHtml(child, GUMBO_TAG_TR)) {
                     frame.row = rows.size();
                     rows.push_back({cells.size(), NONE});
+                    rowsInRows.push_back({rows.size(), NONE});
+                    rowNodes.push_back(child);
                 } else if (isHtml(child, GUMBO_TAG_TD)) {
                     cells.push_back(child);
                 }
@@ -92,8 +101,10 @@ struct Outline {
             }
             if (top.table != NONE)
                 tables[top.table].end = rows.size();
-            if (top.row != NONE)
+            if (top.row != NONE) {
                 rows[top.row].end = cells.size();
+                rowsInRows[top.row].end = rows.size();
+            }
             stack.pop_back();
         }
     }
@@ -148,47 +159,87 @@ private:
     std::unordered_map<size_t, Value> m_kept;
 };
 
-} // namespace
+// A parsed page with its outline; the tree goes with it.
+class Parsed {
+public:
+    explicit Parsed(const std::string &html)
+        : m_options(optionsForListings()),
+          m_output(gumbo_parse_with_options(&m_options, html.data(), html.size())),
+          outline(m_output ? m_output->document : nullptr)
+    {
+    }
+    ~Parsed()
+    {
+        if (m_output)
+            gumbo_destroy_output(&m_options, m_output);
+    }
+    Parsed(const Parsed &) = delete;
+    Parsed &operator=(const Parsed &) = delete;
 
-std::vector<ListingEntry> find_list(const std::string &html)
+private:
+    static GumboOptions optionsForListings()
+    {
+        GumboOptions options = kGumboDefaultOptions;
+        options.max_errors = 0;  // not needed here, and a broken page makes one per tag
+        return options;
+    }
+    GumboOptions m_options;
+    GumboOutput *m_output;
+
+public:
+    const Outline outline;
+};
+
+// Where the rows of the slices stand in a page parsed without them.
+struct Insertion {
+    size_t row = NONE;                  // the stand-in row
+    std::vector<ListingEntry> entries;  // the slices' entries, in order
+    std::vector<bool> holdsIt;          // the rows around the stand-in
+};
+
+// The entries of the page: the tables in document order, the rows of each
+// in document order.
+std::vector<ListingEntry> entriesOf(const Outline &page, Insertion *insertion = nullptr)
 {
-    std::vector<ListingEntry> entries;
-    GumboOptions options = kGumboDefaultOptions;
-    options.max_errors = 0;  // not needed here, and a broken page makes one per tag
-    GumboOutput *output = gumbo_parse_with_options(&options, html.data(), html.size());
-    if (!output)
-        return entries;
-    struct Release {
-        const GumboOptions &options;
-        GumboOutput *output;
-        ~Release() { gumbo_destroy_output(&options, output); }
-    } release{options, output};
-    const Outline page(output->document);
-
+    const auto counts = [&](size_t r) {
+        return !isEntry(page.rows[r]) || (insertion && insertion->holdsIt[r]) ? 0 : 1;
+    };
     // A row of nested tables counts once for each table around it; its
     // entry is made once and copied. The cells that make an entry (the last
     // three of its row) may belong to several rows in the same way.
     std::vector<Range> entryCells;
-    std::vector<size_t> entriesUpTo(page.rows.size() + 1, 0);  // entry rows before each row
+    std::vector<size_t> entriesUpTo(page.rows.size() + 1, 0);  // entries of the rows before each row
     for (size_t r = 0; r < page.rows.size(); ++r) {
-        const bool entry = isEntry(page.rows[r]);
-        if (entry)
+        if (counts(r))
             entryCells.push_back({page.rows[r].end - 3, page.rows[r].end});
-        entriesUpTo[r + 1] = entriesUpTo[r] + (entry ? 1 : 0);
+        const size_t inserted = insertion && insertion->row == r ? insertion->entries.size() : 0;
+        entriesUpTo[r + 1] = entriesUpTo[r] + size_t(counts(r)) + inserted;
     }
     size_t total = 0;
     for (const Range &t : page.tables)
         total += entriesUpTo[t.end] - entriesUpTo[t.begin];
+    std::vector<ListingEntry> entries;
     entries.reserve(total);
 
-    Shared<ListingEntry> rowEntries(uses(page.rows.size(), page.tables));
+    const std::vector<std::uint32_t> rowUses = uses(page.rows.size(), page.tables);
+    std::uint32_t insertionsLeft = insertion && insertion->row != NONE ? rowUses[insertion->row] : 0;
+    Shared<ListingEntry> rowEntries(rowUses);
     Shared<std::string> cellValues(uses(page.cells.size(), entryCells));
     const auto value = [&](size_t cell) {
         return cellValues.take(cell, [&] { return cellValue(page.cells[cell]); });
     };
     for (const Range &table : page.tables) {
         for (size_t r = table.begin; r < table.end; ++r) {
-            if (!isEntry(page.rows[r]))
+            if (insertion && insertion->row == r) {
+                if (--insertionsLeft > 0) {
+                    entries.insert(entries.end(), insertion->entries.begin(), insertion->entries.end());
+                } else {
+                    std::move(insertion->entries.begin(), insertion->entries.end(), std::back_inserter(entries));
+                    insertion->entries.clear();
+                }
+                continue;
+            }
+            if (!counts(r))
                 continue;
             entries.push_back(rowEntries.take(r, [&] {
                 const size_t first = page.rows[r].end - 3;
@@ -207,6 +258,108 @@ std::vector<ListingEntry> find_list(const std::string &html)
         }
     }
     return entries;
+}
+
+size_t offsetOf(const GumboNode *element)
+{
+    return element->v.element.start_pos.offset;
+}
+
+bool fromItsOwnTag(const GumboNode *element)
+{
+    return !(element->parse_flags & (GUMBO_INSERTION_BY_PARSER | GUMBO_INSERTION_IMPLIED));
+}
+
+// How many tables hold each row.
+std::vector<std::uint32_t> tablesAround(const Outline &page)
+{
+    return uses(page.rows.size(), page.tables);
+}
+
+// A long page parsed a slice at a time, so that only one slice's tree is
+// held at once: a page's tree takes some fifteen times the page. Each slice
+// is parsed between the page's head and tail, in the very state the whole
+// page would have reached there; the head and tail are parsed once more
+// around a stand-in row, whose place takes the slices' entries. Nothing when
+// the page does not lend itself to it (then it is parsed whole).
+std::optional<std::vector<ListingEntry>> inSlices(const std::string &html, size_t sliceBytes)
+{
+    const auto run = findSliceRun(html, sliceBytes);
+    if (!run)
+        return std::nullopt;
+    const std::string head = html.substr(0, run->begin);
+    const std::string tail = html.substr(run->end);
+
+    const Parsed skeleton(head + "<tr></tr>" + tail);
+    const Outline &outline = skeleton.outline;
+    Insertion insertion;
+    for (size_t r = 0; r < outline.rows.size(); ++r)
+        if (offsetOf(outline.rowNodes[r]) == head.size() && fromItsOwnTag(outline.rowNodes[r]))
+            insertion.row = r;
+    if (insertion.row == NONE)
+        return std::nullopt;  // the head does not end inside a table
+    const std::uint32_t holders = tablesAround(outline)[insertion.row];
+
+    size_t sliceCells = 0;
+    for (const Slice &slice : run->slices) {
+        const Parsed part(head + html.substr(slice.begin, slice.end - slice.begin) + tail);
+        const Outline &o = part.outline;
+        const std::vector<std::uint32_t> around = tablesAround(o);
+        const size_t from = head.size(), to = head.size() + (slice.end - slice.begin);
+        int rows = 0;
+        for (size_t r = 0; r < o.rows.size(); ++r) {
+            const size_t at = offsetOf(o.rowNodes[r]);
+            if (at < from || at >= to)
+                continue;
+            ++rows;
+            if (around[r] != holders || !fromItsOwnTag(o.rowNodes[r]))
+                return std::nullopt;
+            sliceCells += o.rows[r].end - o.rows[r].begin;
+        }
+        if (rows != slice.rows)
+            return std::nullopt;
+        // The slice's rows are the only rows of their part between head and
+        // tail: their entries are those of the part less those of a page
+        // made of the head and the tail alone, which the skeleton gives.
+        Outline only = o;
+        only.tables.clear();
+        for (size_t r = 0; r < o.rows.size(); ++r) {
+            const size_t at = offsetOf(o.rowNodes[r]);
+            if (at >= from && at < to)
+                only.tables.push_back({r, r + 1});
+        }
+        std::vector<ListingEntry> entries = entriesOf(only);
+        std::move(entries.begin(), entries.end(), std::back_inserter(insertion.entries));
+    }
+
+    // A row around the stand-in holds the slices' cells too.
+    insertion.holdsIt.assign(outline.rows.size(), false);
+    for (size_t r = 0; r < outline.rows.size(); ++r) {
+        const Range &inner = outline.rowsInRows[r];
+        if (inner.begin <= insertion.row && insertion.row < inner.end) {
+            const size_t cells = outline.rows[r].end - outline.rows[r].begin + sliceCells;
+            if (cells == 4 || cells == 5)
+                return std::nullopt;  // its entry would be made of slice cells
+            insertion.holdsIt[r] = true;
+        }
+    }
+    return entriesOf(outline, &insertion);
+}
+
+} // namespace
+
+std::vector<ListingEntry> find_list(const std::string &html)
+{
+    return find_list(html, LISTING_SLICE_BYTES);
+}
+
+std::vector<ListingEntry> find_list(const std::string &html, std::size_t sliceBytes)
+{
+    if (sliceBytes > 0 && html.size() >= 2 * sliceBytes)
+        if (auto entries = inSlices(html, sliceBytes))
+            return std::move(*entries);
+    const Parsed page(html);
+    return entriesOf(page.outline);
 }
 
 } // namespace remote

@@ -2,6 +2,7 @@
 #include "remote/proxysettings.h"
 
 #include <atomic>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,13 @@ struct ListingEntry {
 
 // The entries of a listing page, in page order.
 std::vector<ListingEntry> find_list(const std::string &html);
+
+// Pages from twice this size on are parsed a slice at a time where they
+// allow it, which keeps the parser's memory to that of one slice.
+constexpr std::size_t LISTING_SLICE_BYTES = 1024 * 1024;
+// The same with slices of about `sliceBytes` (0: the page whole). The
+// result is the same whatever the size of the slices.
+std::vector<ListingEntry> find_list(const std::string &html, std::size_t sliceBytes);
 
 // Decodes a page body to UTF-8 as browsers do: a byte-order mark, else the
 // charset of the Content-Type header, else that of the page's meta tag (the

@@ -1,4 +1,5 @@
 #include "remote/listing.h"
+#include "remote/listingslices.h"
 #include "remote/urlencode.h"
 
 #include <gtest/gtest.h>
@@ -135,4 +136,75 @@ TEST(FindList, DeeplyNestedMarkupDoesNotExhaustTheStack)
     t.join();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].size, std::optional<std::string>("1 KB"));
+}
+
+namespace {
+
+// A long listing with `odd` put among its rows, before row `at`.
+std::string longPage(const std::string &odd, const std::string &around = "", const std::string &after = "",
+                     int at = 150)
+{
+    std::string html = "<!DOCTYPE html><html><head><title>Index</title></head><body><b>" + around + "<table>\n"
+                       "<tr><th></th><th>Name</th><th>Date</th><th>Size</th></tr>\n";
+    for (int i = 0; i < 300; ++i) {
+        if (i == at)
+            html += odd;
+        html += "<tr><td><img src=\"f.gif\" alt=\"\"></td><td><a href=\"n" + std::to_string(i) + "\">n"
+                + std::to_string(i) + "</a></td><td>2023/04/30 12:34</td><td>" + (i % 7 ? "1,5 KB" : "")
+                + "</td></tr>\n";
+    }
+    return html + "</table>" + after + "</b></body></html>\n";
+}
+
+} // namespace
+
+TEST(FindList, SlicesOfALongPageGiveWhatTheWholePageGives)
+{
+    const struct {
+        const char *what;
+        std::string odd, around, after;
+    } cases[] = {
+        {"plain rows", "", "", ""},
+        {"rows without white space or end tags",
+         "<TR><TD>i<TD>caps<TD>d<TD>2 KB<tr><td>i</td><td>open<td>d<td></tr>", "", ""},
+        {"a comment holding rows", "<!-- </tr><tr><td></td><td>no</td><td>d</td><td>1 KB</td></tr> -->", "", ""},
+        {"an attribute holding rows", "<tr><td title='</tr><tr><td>x'></td><td>t</td><td>d</td><td>1 KB</td></tr>",
+         "", ""},
+        {"a script in a cell",
+         "<tr><td><script>var s = '</tr><tr>';</script></td><td>s</td><td>d</td><td></td></tr>", "", ""},
+        {"an unclosed textarea", "<tr><td><textarea></tr><tr><td>n</td></tr>", "", ""},
+        {"a nested table",
+         "<tr><td><table><tr><td></td><td>in</td><td>d</td><td>1 KB</td></tr></table></td><td>out</td><td>d</td>"
+         "<td>1 KB</td></tr>",
+         "", ""},
+        {"text between rows", "moved<tr><td></td><td>t</td><td>d</td><td>1 KB</td></tr>", "", ""},
+        {"unclosed inline elements", "<tr><td><a href=x><b>u</td><td>v<i>w</td><td>d</td><td>1 KB</td></tr>", "", ""},
+        {"five-cell and th rows",
+         "<tr><td>1</td><td>2</td><td>five</td><td>d</td><td>1 KB</td></tr><tr><th>h</th><td>i</td><td>th</td>"
+         "<td>d</td><td></td></tr>",
+         "", ""},
+        {"svg and template",
+         "<tr><td><svg><td>x</td></svg></td><td>s</td><td>d</td><td>1 KB</td></tr><template><tr><td>t</td></tr>"
+         "</template>",
+         "", ""},
+        {"a new tbody", "</tbody><tbody><tr><td></td><td>b</td><td>d</td><td>1 KB</td></tr>", "", ""},
+        {"a NUL and references",
+         std::string("<tr><td>\0</td><td>&amp;&#233;&lt;</td><td>d</td><td>1 KB</td></tr>", 51), "", ""},
+        {"inside a row of an outer table", "", "<table><tr><td>", "</td></tr></table>"},
+        {"inside a 4-cell outer row", "", "<table><tr><td>a</td><td>b</td><td>c</td><td>", "</td></tr></table>"},
+        {"a frameset after the table", "", "", "<frameset><frame></frameset>"},
+    };
+    for (const auto &c : cases) {
+        // In the middle the odd rows split the plain rows in two; near either
+        // end they are parsed with each slice.
+        for (const int at : {150, 5, 295}) {
+            const std::string page = longPage(c.odd, c.around, c.after, at);
+            const std::string whole = lines(find_list(page, 0));
+            EXPECT_FALSE(whole.empty()) << c.what;
+            for (const std::size_t slice : {64, 300, 1000})
+                EXPECT_EQ(lines(find_list(page, slice)), whole) << c.what << ", before row " << at << ", slices of "
+                                                                << slice;
+        }
+    }
+    EXPECT_TRUE(remote::findSliceRun(longPage("<!-- x -->", "", "", 5), 64));
 }

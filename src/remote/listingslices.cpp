@@ -1,0 +1,224 @@
+#include "remote/listingslices.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <set>
+#include <string_view>
+
+namespace remote {
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+bool isAlpha(char c)
+{
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+
+bool startsWithNoCase(std::string_view s, size_t at, const char *word)
+{
+    const size_t n = std::strlen(word);
+    if (at + n > s.size())
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(s[at + i])) != word[i])
+            return false;
+    return true;
+}
+
+// Elements that stay inside the cell that holds them and change neither the
+// tokenizer's state nor the table's: no raw text, no tables, no forms, no
+// foreign content, no templates.
+const std::set<std::string> INLINE = {
+    "a",    "abbr", "b",  "bdi", "bdo",    "big",    "br",   "cite",  "code", "data", "dfn", "div",
+    "em",   "font", "i",  "img", "kbd",    "mark",   "p",    "q",     "s",    "samp", "small", "span",
+    "strike", "strong", "sub", "sup", "time", "tt", "u", "var", "wbr",
+};
+
+// The end of the tag whose name ends at `at` (the index of its ">"), read
+// as the HTML tokenizer reads attributes; npos when the text ends first.
+size_t tagEnd(std::string_view s, size_t at)
+{
+    enum { BEFORE_NAME, NAME, AFTER_NAME, BEFORE_VALUE, DOUBLE_QUOTED, SINGLE_QUOTED, UNQUOTED, AFTER_QUOTED } state =
+        BEFORE_NAME;
+    for (size_t i = at; i < s.size(); ++i) {
+        const char c = s[i];
+        switch (state) {
+        case BEFORE_NAME:
+            if (c == '>')
+                return i;
+            if (!isSpace(c) && c != '/')
+                state = NAME;
+            break;
+        case NAME:
+            if (c == '>')
+                return i;
+            if (isSpace(c))
+                state = AFTER_NAME;
+            else if (c == '/')
+                state = BEFORE_NAME;
+            else if (c == '=')
+                state = BEFORE_VALUE;
+            break;
+        case AFTER_NAME:
+            if (c == '>')
+                return i;
+            if (c == '/')
+                state = BEFORE_NAME;
+            else if (c == '=')
+                state = BEFORE_VALUE;
+            else if (!isSpace(c))
+                state = NAME;
+            break;
+        case BEFORE_VALUE:
+            if (c == '>')
+                return i;
+            if (c == '"')
+                state = DOUBLE_QUOTED;
+            else if (c == '\'')
+                state = SINGLE_QUOTED;
+            else if (!isSpace(c))
+                state = UNQUOTED;
+            break;
+        case DOUBLE_QUOTED:
+            if (c == '"')
+                state = AFTER_QUOTED;
+            break;
+        case SINGLE_QUOTED:
+            if (c == '\'')
+                state = AFTER_QUOTED;
+            break;
+        case UNQUOTED:
+            if (c == '>')
+                return i;
+            if (isSpace(c))
+                state = BEFORE_NAME;
+            break;
+        case AFTER_QUOTED:
+            if (c == '>')
+                return i;
+            state = BEFORE_NAME;
+            if (!isSpace(c) && c != '/')
+                state = NAME;
+            break;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The rows that begin in a stretch from one "</tr>" to the next, or -1 when
+// the stretch holds anything else than plain rows. It starts and ends
+// outside any row.
+int plainRows(std::string_view s)
+{
+    bool inRow = false, inCell = false;
+    int rows = 0;
+    for (size_t i = 0; i < s.size();) {
+        const char c = s[i];
+        if (c == '\0')
+            return -1;
+        if (c != '<') {
+            if (!inCell && !isSpace(c))
+                return -1;  // text in a table outside cells moves before the table
+            ++i;
+            continue;
+        }
+        const bool end = i + 1 < s.size() && s[i + 1] == '/';
+        const size_t nameStart = i + (end ? 2 : 1);
+        if (nameStart >= s.size() || !isAlpha(s[nameStart]))
+            return -1;  // comments, doctypes, processing instructions, a lone "<"
+        size_t nameEnd = nameStart;
+        while (nameEnd < s.size() && !isSpace(s[nameEnd]) && s[nameEnd] != '/' && s[nameEnd] != '>')
+            ++nameEnd;
+        std::string name(s.substr(nameStart, nameEnd - nameStart));
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+        const size_t close = tagEnd(s, nameEnd);
+        if (close == std::string_view::npos)
+            return -1;
+        if (name == "tr") {
+            if (end && !inRow)
+                return -1;
+            if (!end)
+                ++rows;
+            inRow = !end;
+            inCell = false;
+        } else if (name == "td" || name == "th") {
+            if (!inRow || (end && !inCell))
+                return -1;
+            inCell = !end;
+        } else if (!inCell || !INLINE.count(name)) {
+            return -1;
+        }
+        i = close + 1;
+    }
+    return inRow || inCell ? -1 : rows;
+}
+
+// The positions right after each "</tr>", in any letter case.
+std::vector<size_t> rowEnds(std::string_view s)
+{
+    std::vector<size_t> cuts;
+    for (size_t at = s.find("</"); at != std::string_view::npos; at = s.find("</", at + 2))
+        if (startsWithNoCase(s, at + 2, "tr>"))
+            cuts.push_back(at + 5);
+    return cuts;
+}
+
+bool holdsFrameset(std::string_view s)
+{
+    for (size_t at = s.find('<'); at != std::string_view::npos; at = s.find('<', at + 1))
+        if (startsWithNoCase(s, at + 1, "frameset"))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::optional<SliceRun> findSliceRun(const std::string &html, std::size_t sliceBytes)
+{
+    const std::string_view page(html);
+    const std::vector<size_t> cuts = rowEnds(page);
+    // The longest chain of plain stretches between consecutive cuts.
+    size_t bestFirst = 0, bestLast = 0, first = 0;
+    std::vector<int> rows(cuts.empty() ? 0 : cuts.size() - 1, -1);
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+        rows[k] = plainRows(page.substr(cuts[k], cuts[k + 1] - cuts[k]));
+        if (rows[k] < 0) {
+            first = k + 1;
+            continue;
+        }
+        if (cuts[k + 1] - cuts[first] > cuts[bestLast] - cuts[bestFirst]) {
+            bestFirst = first;
+            bestLast = k + 1;
+        }
+    }
+    if (cuts.empty() || cuts[bestLast] - cuts[bestFirst] < 2 * sliceBytes)
+        return std::nullopt;
+
+    SliceRun run;
+    run.begin = cuts[bestFirst];
+    run.end = cuts[bestLast];
+    // Each slice is parsed with the head and the tail around it: make the
+    // slices large enough that these count little.
+    const size_t around = run.begin + (html.size() - run.end);
+    const size_t target = std::max(sliceBytes, 4 * around);
+    if (run.end - run.begin < 2 * target || holdsFrameset(page.substr(run.end)))
+        return std::nullopt;
+    Slice slice{run.begin, run.begin, 0};
+    for (size_t k = bestFirst; k < bestLast; ++k) {
+        slice.end = cuts[k + 1];
+        slice.rows += rows[k];
+        if (slice.end - slice.begin >= target || k + 1 == bestLast) {
+            run.slices.push_back(slice);
+            slice = Slice{slice.end, slice.end, 0};
+        }
+    }
+    return run;
+}
+
+} // namespace remote
