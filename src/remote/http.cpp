@@ -408,7 +408,12 @@ HttpResponse attempt(CURL *curl, const ProxyEntry &hop, const std::string &url, 
             long osErrno = 0;
             curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
             // The error number may be left from an earlier transfer of the handle.
-            const bool refused = osErrno == ECONNREFUSED && std::strncmp(errbuf, "Failed to connect", 17) == 0;
+#ifdef _WIN32
+            const long connectionRefused = 10061;  // WSAECONNREFUSED
+#else
+            const long connectionRefused = ECONNREFUSED;
+#endif
+            const bool refused = osErrno == connectionRefused && std::strncmp(errbuf, "Failed to connect", 17) == 0;
             throw ProxyUnreachable{"proxy " + hop.hostPort
                                    + (refused ? " refused the connection"
                                               : " can not be reached (" + maskSecrets(errbuf, route) + ")")};
