@@ -11,7 +11,7 @@ struct MirrorFailure {
     std::string cause;
 };
 
-// One line a failure: "folder|file  REMOTE -> LOCAL: CAUSE".
+// One line a failure: "folder REMOTE: CAUSE" or "file   REMOTE: CAUSE".
 std::string failureLine(const MirrorFailure &failure);
 
 // The plain-text report of a run's failures, as written to its file.
