@@ -29,7 +29,8 @@ std::string localTime(const char *format)
 
 std::string failureLine(const MirrorFailure &f)
 {
-    return std::string(f.kind == MirrorFailure::Kind::Folder ? "folder " : "file   ") + f.remotePath + ": " + f.cause;
+    const std::string &path = f.relativePath.empty() ? f.remotePath : f.relativePath;
+    return std::string(f.kind == MirrorFailure::Kind::Folder ? "folder " : "file   ") + path + ": " + f.cause;
 }
 
 std::string failureReport(const std::string &source, const std::string &destination,
