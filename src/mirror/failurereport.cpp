@@ -29,8 +29,8 @@ std::string localTime(const char *format)
 
 std::string failureLine(const MirrorFailure &f)
 {
-    return std::string(f.kind == MirrorFailure::Kind::Folder ? "folder " : "file   ") + f.remotePath + " -> "
-        + f.localPath + ": " + f.cause;
+    const std::string &path = f.relativePath.empty() ? f.remotePath : f.relativePath;
+    return std::string(f.kind == MirrorFailure::Kind::Folder ? "folder " : "file   ") + path + ": " + f.cause;
 }
 
 std::string failureReport(const std::string &source, const std::string &destination,
@@ -45,8 +45,11 @@ std::string failureReport(const std::string &source, const std::string &destinat
     text += "When: " + localTime("%Y-%m-%d %H:%M:%S") + "\n";
     text += std::to_string(failures.size() - size_t(folders)) + " files and " + std::to_string(folders)
         + " folders failed\n\n";
-    for (const auto &f : failures)
-        text += failureLine(f) + "\n";
+    for (const auto &f : failures) {
+        text += std::string(f.kind == MirrorFailure::Kind::Folder ? "folder " : "file   ") + f.remotePath + "\n";
+        text += "  to:    " + f.localPath + "\n";
+        text += "  cause: " + f.cause + "\n";
+    }
     return text;
 }
 

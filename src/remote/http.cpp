@@ -28,15 +28,27 @@ constexpr long MAX_REDIRECTS = 5;
 // Room set aside for a body by its Content-Length when no limit is given.
 constexpr std::size_t MAX_RESERVE_BYTES = 64 * 1024 * 1024;
 
-// Easy handles live on between requests and are lent to any thread, so that
-// the connections they keep (and their TLS sessions) serve the next request
-// to the same server whichever thread sends it: an explorer navigation runs
-// on a fresh thread each time. Requests at the same time get handles of
-// their own, so no connection is used by two threads; the handles share
-// their DNS and TLS session caches.
-class HandlePool {
+// Transfers run on a multi handle with a wait of our own, kept short, so
+// that a cancel flag ends even a transfer on which nothing arrives at once
+// (libcurl's own loop looks about once a second then).
+constexpr int CANCEL_POLL_MS = 25;
+
+// A client: an easy handle and the multi handle it runs on, which holds
+// the connections kept alive.
+struct Client {
+    CURL *curl = nullptr;
+    CURLM *multi = nullptr;
+};
+
+// Clients live on between requests and are lent to any thread, so that the
+// connections they keep serve the next request to the same server whichever
+// thread sends it: an explorer navigation runs on a fresh thread each time.
+// Requests at the same time get clients of their own, so no connection is
+// used by two threads at once; the clients share their DNS and TLS session
+// caches.
+class ClientPool {
 public:
-    HandlePool()
+    ClientPool()
     {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         m_share = curl_share_init();
@@ -49,75 +61,121 @@ public:
         }
     }
 
-    CURL *take()
+    Client take()
     {
-        CURL *curl = nullptr;
+        Client c;
         {
             std::lock_guard<std::mutex> g(m_mutex);
             if (!m_idle.empty()) {
-                curl = m_idle.back();  // the most recently used keeps the warmest connections
+                c = m_idle.back();  // the most recently used keeps the warmest connections
                 m_idle.pop_back();
             }
         }
-        if (!curl)
-            curl = curl_easy_init();
-        if (!curl)
+        if (!c.curl) {
+            c.curl = curl_easy_init();
+            c.multi = curl_multi_init();
+        }
+        if (!c.curl) {
+            release(c);
             throw HttpError("Can not create an HTTP client");
-        curl_easy_reset(curl);  // options only: its connections stay
+        }
+        curl_easy_reset(c.curl);  // options only: the connections stay with the multi handle
         if (m_share)
-            curl_easy_setopt(curl, CURLOPT_SHARE, m_share);
-        return curl;
+            curl_easy_setopt(c.curl, CURLOPT_SHARE, m_share);
+        return c;
     }
 
-    void give(CURL *curl)
+    void give(Client c)
     {
         {
             std::lock_guard<std::mutex> g(m_mutex);
-            if (m_idle.size() < MAX_IDLE_HANDLES) {
-                m_idle.push_back(curl);
+            if (m_idle.size() < MAX_IDLE_CLIENTS) {
+                m_idle.push_back(c);
                 return;
             }
         }
-        curl_easy_cleanup(curl);
+        release(c);
     }
 
 private:
-    static constexpr size_t MAX_IDLE_HANDLES = 16;
+    static constexpr size_t MAX_IDLE_CLIENTS = 16;
 
+    static void release(Client c)
+    {
+        if (c.curl)
+            curl_easy_cleanup(c.curl);
+        if (c.multi)
+            curl_multi_cleanup(c.multi);
+    }
     static void lock(CURL *, curl_lock_data data, curl_lock_access, void *self)
     {
-        static_cast<HandlePool *>(self)->m_locks[size_t(data) % CURL_LOCK_DATA_LAST].lock();
+        static_cast<ClientPool *>(self)->m_locks[size_t(data) % CURL_LOCK_DATA_LAST].lock();
     }
     static void unlock(CURL *, curl_lock_data data, void *self)
     {
-        static_cast<HandlePool *>(self)->m_locks[size_t(data) % CURL_LOCK_DATA_LAST].unlock();
+        static_cast<ClientPool *>(self)->m_locks[size_t(data) % CURL_LOCK_DATA_LAST].unlock();
     }
 
     std::mutex m_mutex;
-    std::vector<CURL *> m_idle;
+    std::vector<Client> m_idle;
     CURLSH *m_share = nullptr;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> m_locks;
 };
 
-HandlePool &pool()
+ClientPool &pool()
 {
     // Never destroyed: workers may still be running when the process ends.
-    static HandlePool *instance = new HandlePool;
+    static ClientPool *instance = new ClientPool;
     return *instance;
 }
 
-// A handle of the pool for the length of one request.
-class PooledHandle {
+// A client of the pool for the length of one request.
+class PooledClient {
 public:
-    PooledHandle() : m_curl(pool().take()) {}
-    ~PooledHandle() { pool().give(m_curl); }
-    PooledHandle(const PooledHandle &) = delete;
-    PooledHandle &operator=(const PooledHandle &) = delete;
-    CURL *get() const { return m_curl; }
+    PooledClient() : m_client(pool().take()) {}
+    ~PooledClient() { pool().give(m_client); }
+    PooledClient(const PooledClient &) = delete;
+    PooledClient &operator=(const PooledClient &) = delete;
+    const Client &get() const { return m_client; }
 
 private:
-    CURL *m_curl;
+    Client m_client;
 };
+
+CURLcode runTransfer(const Client &client, const std::atomic<bool> *cancel)
+{
+    CURL *curl = client.curl;
+    if (!client.multi)
+        return curl_easy_perform(curl);
+    if (curl_multi_add_handle(client.multi, curl) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(client.multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        bool done = false;
+        int queued = 0;
+        while (CURLMsg *msg = curl_multi_info_read(client.multi, &queued)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl) {
+                result = msg->data.result;
+                done = true;
+            }
+        }
+        if (done)
+            break;
+        if (cancel && cancel->load()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(client.multi, nullptr, 0, cancel ? CANCEL_POLL_MS : 1000, nullptr);
+    }
+    curl_multi_remove_handle(client.multi, curl);
+    return result;
+}
+
 
 struct Transfer {
     HttpResponse response;
@@ -321,9 +379,10 @@ struct ProxyUnreachable {
     std::string cause;
 };
 
-HttpResponse attempt(CURL *curl, const ProxyEntry &hop, const std::string &url, const RequestOptions &options,
+HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::string &url, const RequestOptions &options,
                      const StreamHandlers *handlers, const std::vector<ProxyEntry> &route)
 {
+    CURL *curl = client.curl;
     const auto fail = [&route](const std::string &text, FailureKind kind) {
         return HttpError(maskSecrets(text, route), kind);
     };
@@ -388,7 +447,7 @@ HttpResponse attempt(CURL *curl, const ProxyEntry &hop, const std::string &url, 
 
     char errbuf[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-    const CURLcode rc = curl_easy_perform(curl);
+    const CURLcode rc = runTransfer(client, options.cancel);
     if (list)
         curl_slist_free_all(list);
 
@@ -441,11 +500,11 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
                      const RequestOptions &options, const StreamHandlers *handlers)
 {
     const std::vector<ProxyEntry> route = routeFor(proxy, url, options);
-    PooledHandle curl;
+    PooledClient client;
     std::string causes;
     for (const ProxyEntry &hop : route) {
         try {
-            return attempt(curl.get(), hop, url, options, handlers, route);
+            return attempt(client.get(), hop, url, options, handlers, route);
         } catch (const ProxyUnreachable &e) {
             // The next entry of a list (a PAC answer's), if any.
             causes += (causes.empty() ? "" : "; ") + e.cause;
