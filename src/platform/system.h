@@ -1,0 +1,30 @@
+#pragma once
+// Facts about the running process that each system gives in its own way.
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+#if defined(_WIN32)
+inline constexpr bool IS_WINDOWS = true;
+inline const std::string OS_NAME = "Windows";
+#elif defined(__APPLE__)
+inline constexpr bool IS_WINDOWS = false;
+inline const std::string OS_NAME = "Darwin";
+#else
+inline constexpr bool IS_WINDOWS = false;
+inline const std::string OS_NAME = "Linux";
+#endif
+
+unsigned long long processId();
+// The system's identifier of the calling thread.
+unsigned long long threadId();
+// `t` in the local zone, safely from any thread.
+std::tm localTime(std::time_t t);
+
+// The command line as UTF-8. Windows hands `argv` over in the ANSI code
+// page, so there the wide command line is read instead.
+std::vector<std::string> utf8Arguments(int argc, char **argv);
+
+} // namespace platform
