@@ -14,6 +14,10 @@ namespace platform {
 
 // What is at a path. Times are seconds since the epoch, UTC.
 struct FileInfo {
+    // The path is a symbolic link (on Windows any reparse point, such as a
+    // junction). The other fields describe where it leads; on Windows, where
+    // links are rare, they are the link's own, and a folder link is a folder.
+    bool isLink = false;
     bool isFolder = false;
     std::uint64_t size = 0;  // 0 for folders
     std::int64_t accessTime = 0;

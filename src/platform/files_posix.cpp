@@ -29,12 +29,18 @@ struct DirCloser {
 std::optional<FileInfo> fileInfo(const fs::path &path)
 {
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
+    if (lstat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return std::nullopt;
         fail("Can not read the attributes", path, errno);
     }
     FileInfo info;
+    info.isLink = S_ISLNK(st.st_mode);
+    if (info.isLink && stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return info;  // a link that leads nowhere
+        fail("Can not read the attributes", path, errno);
+    }
     info.isFolder = S_ISDIR(st.st_mode);
     if (!info.isFolder)
         info.size = std::uint64_t(st.st_size);

@@ -56,6 +56,7 @@ std::optional<FileInfo> fileInfo(const fs::path &path)
         win::fail("Can not read the attributes", path, error);
     }
     FileInfo info;
+    info.isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     info.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (!info.isFolder)
         info.size = (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;

@@ -20,6 +20,9 @@ inline const std::string OS_NAME = "Linux";
 unsigned long long processId();
 // The system's identifier of the calling thread.
 unsigned long long threadId();
+// False only when no process with this id runs now (an id that the system
+// may since have given to another process counts as running).
+bool processAlive(unsigned long long pid);
 // `t` in the local zone, safely from any thread.
 std::tm localTime(std::time_t t);
 

@@ -1,8 +1,10 @@
 #include "platform/system.h"
 
+#include <cerrno>
 #include <cstdint>
 
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 #ifndef __APPLE__
 #include <sys/syscall.h>
@@ -24,6 +26,13 @@ unsigned long long threadId()
 #else
     return static_cast<unsigned long long>(syscall(SYS_gettid));
 #endif
+}
+
+bool processAlive(unsigned long long pid)
+{
+    if (pid == 0 || pid > static_cast<unsigned long long>(INT32_MAX))
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 std::tm localTime(std::time_t t)

@@ -15,6 +15,16 @@ unsigned long long threadId()
     return GetCurrentThreadId();
 }
 
+bool processAlive(unsigned long long pid)
+{
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    if (!h)
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+    CloseHandle(h);
+    return running;
+}
+
 std::tm localTime(std::time_t t)
 {
     std::tm tm{};

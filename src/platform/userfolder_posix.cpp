@@ -61,7 +61,7 @@ std::string platformDataFolder()
 
 } // namespace
 
-std::string userDataFolder()
+std::string applicationDataFolder()
 {
     if (const auto a = appdata())
         return *a;

@@ -3,7 +3,7 @@
 
 namespace platform {
 
-std::string userDataFolder()
+std::string applicationDataFolder()
 {
     // Windows matches variable names in any letter case itself. An empty
     // value also gives 0, with no error set.

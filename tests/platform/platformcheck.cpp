@@ -22,6 +22,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -297,40 +298,40 @@ void userFolder([[maybe_unused]] const Context &c)
     // As Wine or Windows set it for the user, and as a user may have it.
     const auto wineAppdata = EnvVar::get("APPDATA");
     check(wineAppdata && !wineAppdata->empty(), "APPDATA is set");
-    checkEqual(userDataFolder(), wineAppdata.value_or(""), "the folder from APPDATA");
-    check(isFolder(localPath(userDataFolder())), "the folder exists");
+    checkEqual(applicationDataFolder(), wineAppdata.value_or(""), "the folder from APPDATA");
+    check(isFolder(localPath(applicationDataFolder())), "the folder exists");
     const std::string jorg = u8"C:\\Users\\J\u00f6rg\\AppData\\Roaming";
     {
         EnvVar a("APPDATA", jorg);
-        checkEqual(userDataFolder(), jorg, "a non-ASCII APPDATA");
+        checkEqual(applicationDataFolder(), jorg, "a non-ASCII APPDATA");
     }
     {
         EnvVar a("APPDATA", std::nullopt);
         EnvVar lower("appdata", TOKYO);
-        checkEqual(userDataFolder(), TOKYO, "the name in lower case");
+        checkEqual(applicationDataFolder(), TOKYO, "the name in lower case");
     }
     {
         EnvVar a("APPDATA", std::nullopt);
-        checkEqual(userDataFolder(), "%appdata%", "without APPDATA");
+        checkEqual(applicationDataFolder(), "%appdata%", "without APPDATA");
     }
 #else
     const std::string base = toUtf8(c.root);
     EnvVar a("APPDATA", std::nullopt), b("AppData", std::nullopt), l("appdata", std::nullopt);
     EnvVar xdg("XDG_DATA_HOME", std::nullopt), home("HOME", base + "/home");
     EnvVar::set("appdata", base + "/lower");
-    checkEqual(userDataFolder(), base + "/lower", "the name in lower case");
+    checkEqual(applicationDataFolder(), base + "/lower", "the name in lower case");
     EnvVar::set("APPDATA", base + "/upper");
-    checkEqual(userDataFolder(), base + "/upper", "of several spellings APPDATA");
+    checkEqual(applicationDataFolder(), base + "/upper", "of several spellings APPDATA");
     EnvVar::set("APPDATA", std::nullopt);
     EnvVar::set("appdata", std::nullopt);
 #ifdef __APPLE__
-    checkEqual(userDataFolder(), base + "/home/Library/Application Support", "without APPDATA");
+    checkEqual(applicationDataFolder(), base + "/home/Library/Application Support", "without APPDATA");
 #else
     EnvVar::set("XDG_DATA_HOME", base + "/xdg/" + GOTEBORG);
-    checkEqual(userDataFolder(), base + "/xdg/" + GOTEBORG, "XDG_DATA_HOME");
+    checkEqual(applicationDataFolder(), base + "/xdg/" + GOTEBORG, "XDG_DATA_HOME");
     check(isFolder(fromUtf8(base + "/xdg/" + GOTEBORG)), "XDG_DATA_HOME is created");
     EnvVar::set("XDG_DATA_HOME", std::nullopt);
-    checkEqual(userDataFolder(), base + "/home/.local/share", "without XDG_DATA_HOME");
+    checkEqual(applicationDataFolder(), base + "/home/.local/share", "without XDG_DATA_HOME");
     check(isFolder(fromUtf8(base + "/home/.local/share")), "~/.local/share is created");
 #endif
 #endif
@@ -375,6 +376,66 @@ void threadIds(const Context &)
     check(mine != 0 && other != 0 && mine != other, "two threads, two identifiers");
     checkEqual(threadId(), mine, "the same thread keeps its identifier");
     check(processId() != 0, "a process identifier");
+}
+
+void processes(const Context &)
+{
+    check(processAlive(processId()), "this process runs");
+    // A child that has ended and been collected runs no more.
+#ifdef _WIN32
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --exit";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    check(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi),
+          "start a child");
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    const unsigned long long child = pi.dwProcessId;
+#else
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    waitpid(pid, nullptr, 0);
+    const unsigned long long child = static_cast<unsigned long long>(pid);
+#endif
+    check(!processAlive(child), "an ended child");
+}
+
+// Links are told apart from what they lead to, and a folder link serves as
+// the folder.
+void links(const Context &c)
+{
+    const fs::path folder = under(c.root, "real");
+    const fs::path link = under(c.root, "link");
+    const fs::path dangling = under(c.root, "dangling");
+    createFolder(folder);
+#ifdef _WIN32
+    const DWORD flags = SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2;  // unprivileged, where developer mode allows
+    CreateSymbolicLinkW(link.c_str(), folder.c_str(), flags);
+    CreateSymbolicLinkW(dangling.c_str(), under(c.root, "nowhere").c_str(), flags);
+    // Wine's CreateSymbolicLinkW reports success and makes nothing; Windows
+    // refuses links without privilege or developer mode.
+    const DWORD attributes = GetFileAttributesW(link.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        std::cout << "       (not checked: no symbolic link could be made here)\n";
+        return;
+    }
+#else
+    check(symlink(folder.c_str(), link.c_str()) == 0, "make a link");
+    check(symlink(under(c.root, "nowhere").c_str(), dangling.c_str()) == 0, "make a dangling link");
+#endif
+    const auto info = fileInfo(link);
+    check(info && info->isLink && info->isFolder, "a link to a folder");
+    check(!createFolder(link), "a folder link is there already");
+    const auto plain = fileInfo(folder);
+    check(plain && !plain->isLink, "the folder itself is no link");
+    const auto loose = fileInfo(dangling);
+    check(loose && loose->isLink, "a link that leads nowhere is there");
+    check(removePath(link) && removePath(dangling) && isFolder(folder), "links removed, the folder kept");
 }
 
 using Value = std::optional<RegistryValue>;
@@ -459,6 +520,8 @@ const Case CASES[] = {
     {"shell open of a missing file", shellOpenFailure, false},
     {"command line in UTF-8", arguments, false},
     {"process and thread identifiers", threadIds, false},
+    {"processes that run and that ended", processes, false},
+    {"symbolic links", links, false},
 };
 
 } // namespace
@@ -467,6 +530,8 @@ int main(int argc, char **argv)
 {
     Context c;
     const std::vector<std::string> args = utf8Arguments(argc, argv);
+    if (args.size() == 2 && args[1] == "--exit")
+        return 0;  // the child of the process check
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--registry" && i + 1 < args.size()) {
             c.registryStage = std::atoi(args[++i].c_str());

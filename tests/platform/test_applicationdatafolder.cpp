@@ -28,7 +28,7 @@ void apply(const Env &e)
 
 } // namespace
 
-TEST(UserDataFolder, AsQtWithoutAppdata)
+TEST(ApplicationDataFolder, AsQtWithoutAppdata)
 {
 #if defined(_WIN32) || defined(__APPLE__)
     GTEST_SKIP() << "Linux's own rules";
@@ -57,7 +57,7 @@ TEST(UserDataFolder, AsQtWithoutAppdata)
         for (const Env &e : c)
             apply(e);
         const QString qt = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        EXPECT_EQ(platform::userDataFolder(), qt.toStdString()) << qgetenv("XDG_DATA_HOME").constData()
+        EXPECT_EQ(platform::applicationDataFolder(), qt.toStdString()) << qgetenv("XDG_DATA_HOME").constData()
                                                                 << " " << qgetenv("HOME").constData();
     }
     for (const Env &e : saved)
