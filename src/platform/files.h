@@ -34,6 +34,9 @@ std::uint64_t fileSize(const std::filesystem::path &path);
 // Creates one folder level; false when the folder is there already. A
 // missing parent or a file of that name raises.
 bool createFolder(const std::filesystem::path &path);
+// Creates the folder and every missing folder above it; false when it was
+// there already.
+bool createFolders(const std::filesystem::path &path);
 // Moves `from` to `to`, replacing a file that is there, in one step.
 void renameReplacing(const std::filesystem::path &from, const std::filesystem::path &to);
 // Removes a file or an empty folder; false when nothing was there.

@@ -43,6 +43,8 @@ const std::string IE_SETTINGS = "Software\\Microsoft\\Windows\\CurrentVersion\\I
 
 // The failures of the running case; a case passes when it adds none.
 std::vector<std::string> failures;
+// Why the running case could not be checked here, if it could not.
+std::string skipped;
 
 void check(bool ok, const std::string &what)
 {
@@ -244,6 +246,11 @@ void longPaths(const Context &c)
     for (auto f = folders.rbegin(); f != folders.rend(); ++f)
         check(removePath(*f), "remove " + toUtf8(*f));
     check(!pathExists(top), "all gone");
+
+    const fs::path deep = under(c.root, "deep/" + level + "/" + level + "/" + TOKYO);
+    check(createFolders(deep) && isFolder(deep), "several levels at once");
+    check(!createFolders(deep), "and not again");
+    removeTree(under(c.root, "deep"));
 }
 
 void timesInUtc(const Context &c)
@@ -421,7 +428,7 @@ void links(const Context &c)
     // refuses links without privilege or developer mode.
     const DWORD attributes = GetFileAttributesW(link.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        std::cout << "       (not checked: no symbolic link could be made here)\n";
+        skipped = "no symbolic link could be made here";
         return;
     }
 #else
@@ -546,17 +553,21 @@ int main(int argc, char **argv)
     removeTree(c.root);
     createFolder(c.root);
 
-    int passed = 0, failed = 0;
+    int passed = 0, failed = 0, notChecked = 0;
     for (const Case &k : CASES) {
         if (!firstRun && !k.everyStage)
             continue;
         failures.clear();
+        skipped.clear();
         try {
             k.run(c);
         } catch (const std::exception &e) {
             failures.push_back(std::string("raised: ") + e.what());
         }
-        if (failures.empty()) {
+        if (failures.empty() && !skipped.empty()) {
+            ++notChecked;
+            std::cout << "skip " << k.name << ": " << skipped << "\n";
+        } else if (failures.empty()) {
             ++passed;
             std::cout << "ok   " << k.name << "\n";
         } else {
@@ -567,6 +578,9 @@ int main(int argc, char **argv)
         }
     }
     removeTree(c.root);
-    std::cout << "platformcheck: " << passed << " passed, " << failed << " failed" << std::endl;
+    std::cout << "platformcheck: " << passed << " passed, " << failed << " failed";
+    if (notChecked)
+        std::cout << ", " << notChecked << " skipped";
+    std::cout << std::endl;
     return failed == 0 ? 0 : 1;
 }
