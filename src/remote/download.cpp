@@ -219,17 +219,8 @@ bool unwritableName(const std::string &name)
 
 std::string tmpfilename(const std::string &filename)
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &now);
-#else
-    localtime_r(&now, &tm);
-#endif
-    char stamp[16];
-    std::strftime(stamp, sizeof stamp, "%m%d%H%M%S", &tm);
     return filename + "__ZRK" + std::to_string(processId()) + "_" + std::to_string(threadId()) + "_"
-        + stamp;
+        + localTimeText("%m%d%H%M%S");
 }
 
 bool cn_download(const ProxySettings &proxy, const std::string &url, const std::string &rfullpath,
