@@ -1,5 +1,6 @@
 #include "remote/http.h"
 #include "remote/filetime.h"
+#include "remote/netplatform.h"
 #include "remote/proxyaddress.h"
 #include "remote/textutil.h"
 
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -316,11 +316,7 @@ ExtraTrust extraTrust()
         if (const char *v = std::getenv(name); v && *v)
             trust.files.emplace_back(v);
     if (const char *v = std::getenv("SSL_CERT_DIR"); v && *v) {
-#ifdef _WIN32
-        const char separator = ';';
-#else
-        const char separator = ':';
-#endif
+        const char separator = PATH_LIST_SEPARATOR;
         std::string dirs = v;
         for (size_t start = 0; start <= dirs.size();) {
             const size_t end = std::min(dirs.find(separator, start), dirs.size());
@@ -401,11 +397,10 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-#ifdef _WIN32
-    // The certificates that Windows trusts, company authorities included.
-    curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
-    curl_easy_setopt(curl, CURLOPT_PROXY_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
-#endif
+    if (SYSTEM_CERTIFICATE_STORE) {
+        curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
+        curl_easy_setopt(curl, CURLOPT_PROXY_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
+    }
     const ExtraTrust trust = extraTrust();
     if (!trust.empty() && tlsIsOpenSsl()) {
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, addTrust);
@@ -467,12 +462,7 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
             long osErrno = 0;
             curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
             // The error number may be left from an earlier transfer of the handle.
-#ifdef _WIN32
-            const long connectionRefused = 10061;  // WSAECONNREFUSED
-#else
-            const long connectionRefused = ECONNREFUSED;
-#endif
-            const bool refused = osErrno == connectionRefused && std::strncmp(errbuf, "Failed to connect", 17) == 0;
+            const bool refused = osErrno == CONNECTION_REFUSED && std::strncmp(errbuf, "Failed to connect", 17) == 0;
             throw ProxyUnreachable{"proxy " + hop.hostPort
                                    + (refused ? " refused the connection"
                                               : " can not be reached (" + maskSecrets(errbuf, route) + ")")};
