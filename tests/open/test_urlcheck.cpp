@@ -27,7 +27,9 @@ TEST(Address, CheckUrl)
         {"http://localhost:8080/ftp", false},
         {"host.toolongtld", false},
         {"https://www.3gpp.org/ftp#top", false},
-        {"https://www.3gpp.org/ftp/a b", false},
+        {"https://www.3gpp.org/ftp/a b", true},  // folder names hold blanks
+        {"https://www.3gpp.org/ftp/a%20b/", true},
+        {"https://www.3gpp.org/ftp/a\tb", false},
         {"https://www.3gpp.org/ftp\n", false},
         {"", false},
         {" ", false},

@@ -451,6 +451,7 @@ TEST_F(ExplorerActions, DownloadFolderIconShowsOrChoosesTheFolder)
     auto w = window();
     const QString start = w->downloadfolder;
     QTest::mousePress(w->labelFolderOpen, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !desktop.calls().empty(); }));
     EXPECT_EQ(desktop.calls(), Strings{"path " + start.toStdString()});
 
     QTemporaryDir chosen;
