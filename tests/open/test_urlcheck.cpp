@@ -73,4 +73,22 @@ TEST(Address, Urlparse)
     EXPECT_FALSE(veltraneutil::check_url(parts.base + parts.path));
 }
 
+TEST(Address, PathsAreDecodedOnce)
+{
+    struct Case {
+        const char *pasted;
+        const char *decoded;
+    } const cases[] = {
+        {"/ftp/Meeting%20A/", "/ftp/Meeting A/"},
+        {"/ftp/a%2520b/", "/ftp/a%20b/"},
+        {"/ftp/r%C3%A9sum%c3%a9/", "/ftp/r\xC3\xA9sum\xC3\xA9/"},
+        {"/ftp/100%/", "/ftp/100%/"},
+        {"/ftp/%zz%4", "/ftp/%zz%4"},
+        {"/ftp/caf%E9/", "/ftp/caf%E9/"},  // no UTF-8 behind the escapes: kept as pasted
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(veltraneutil::decodePath(c.pasted), c.decoded) << c.pasted;
+}
+
 } // namespace

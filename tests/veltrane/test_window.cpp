@@ -255,6 +255,9 @@ TEST_F(ExplorerWindow, FailedListingRestoresTheCursorAndNamesTheCause)
         EXPECT_NE(status(w).find(c.base + c.path), std::string::npos) << status(w);
         EXPECT_EQ(w.tableView->model()->rowCount(), 0);
         EXPECT_EQ(w.getCurrentPath().toStdString(), c.path);
+        // The address that failed stays in the field, to be corrected.
+        EXPECT_EQ(w.textInput->text().toStdString(), c.base + c.path);
+        EXPECT_EQ(w.progressbar->maximum(), 100);
     }
 }
 
