@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   build-essential cmake pkg-config ccache
-  qtbase5-dev qtbase5-dev-tools libqt5svg5
+  qtbase5-dev qtbase5-dev-tools libqt5svg5 libqt5sql5-sqlite
   libcurl4-openssl-dev libgumbo-dev libzip-dev libpacparser-dev
   libgtest-dev libbenchmark-dev libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
   zip unzip python3 time

@@ -2,8 +2,11 @@
 // The mirror engine: discovers a remote folder tree with NUM_WORKERS search
 // workers, then copies it with NUM_WORKERS download workers.
 #include "mirror/Tree.h"
+#include "mirror/failurereport.h"
+#include "mirror/fetchrecord.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -11,10 +14,19 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 constexpr int NUM_WORKERS = 10;
+
+// Attempts after the first for a request that failed for a passing reason.
+constexpr int MAX_RETRIES = 3;
+// A server's Retry-After is honoured up to this long.
+constexpr std::chrono::seconds MAX_RETRY_AFTER{30};
 
 // "1,5 KB": whole KiB, then the first decimal digit (truncated) after a comma
 // when it is not 0.
@@ -28,6 +40,7 @@ class Mirror {
 public:
     using TextCallback = std::function<void(const std::string &)>;
     using ProgressCallback = std::function<void(int)>;
+    using Clock = std::chrono::steady_clock;
 
     // `msgp` receives the status texts, `_msg` the reports of failed listings
     // and downloads; without them the texts go to standard output. Callbacks
@@ -39,24 +52,39 @@ public:
 
     // The search phase; returns when it has ended (completed, stopped or failed).
     void read(const std::string &baseurl, const std::string &rfolder, ProgressCallback progress = {});
-    // The download phase into `lfolder`; does nothing after a stop or
-    // without a tree. A failure of its folder pass reaches the caller.
+    // The download phase into `lfolder`; does nothing after a stop, without
+    // a tree, or when the remote folder itself could not be listed.
     void copy(const std::string &lfolder, ProgressCallback progress = {});
-    // Sets the stop flag and returns at once; any thread.
+    // Sets the stop flag and returns at once; any thread. Listings and
+    // transfers in flight end at once, their temporary files removed.
     void pause();
-    // pause(), and transfers in flight end at their next chunk, their
-    // temporary files removed.
+    // The same as pause(): the window is going away.
     void abort();
+
+    // Takes over the tree and the failures of an engine whose run has ended:
+    // read() then lists again only the folders whose listing failed, and
+    // copy() fetches only the files that failed or that those listings add.
+    void retryFailed(Mirror &previous);
 
     // Room of the search queue; a worker that finds it full lists the
     // folder itself instead of waiting.
     void setQueueBound(std::size_t bound);
+    // The wait before the first retry; each further one waits twice as long.
+    void setRetryBackoff(std::chrono::milliseconds first);
+    // Where the failure report goes (default: "reports" in the per-user folder).
+    void setReportFolder(const std::string &folder);
 
     // Results, to be read after the phase that makes them has returned.
     const Tree::RootNode *tree() const { return m_tree.get(); }
     int total() const;
     int downloaded() const;
     int failed() const;
+    int failedFolders() const;
+    // The error that ended the whole run ("ERROR: ..." was shown), if any.
+    std::optional<std::string> fatalError() const;
+    std::vector<MirrorFailure> failures() const;
+    // The file the failures were written to, once copy() has ended with some.
+    std::string reportPath() const;
 
 private:
     struct Job {
@@ -64,6 +92,20 @@ private:
         Tree::DirNode *parent = nullptr;  // absent for the root job
         std::string date;
         std::string name;  // the name that the parent's listing gave
+        Tree::DirNode *node = nullptr;  // set when the folder's node exists already
+        int attempt = 0;
+        bool fresh = false;  // retry on a new connection
+    };
+    struct FileJob {
+        Tree::FileNode *file = nullptr;
+        int attempt = 0;
+        bool fresh = false;
+    };
+    template <typename T>
+    struct Delayed {
+        Clock::time_point due;
+        T job;
+        bool operator<(const Delayed &o) const { return due < o.due; }
     };
 
     void statusmsg(const std::string &text) const;
@@ -72,21 +114,36 @@ private:
     void hire_searchers(int n);
     void hire_downloaders(int n);
     void search_work();
-    void search_folder(const Job &job);
+    void search_folder(Job job);
+    bool takeSearchJob(Job &job);
     void download_work();
-    void download_file(Tree::FileNode &file);
+    bool takeFileJob(FileJob &job);
+    void download_file(FileJob job);
     void declare_idle();
-    void foldersync();
+    void foldersync(bool first);
+    bool prepareFolder(Tree::DirNode &folder, bool first);
+    bool skipFolder(const Tree::DirNode &folder, const std::string &cause);
+    bool insideSkipped(const Tree::Node &node, std::string *cause = nullptr) const;
+    void listingFailed(const Job &job, Tree::DirNode &node, const std::string &cause);
+    void fatal(const std::string &cause);
+    void fail(const MirrorFailure &failure, const Tree::Node *node, bool listing = false);
+    void fileFailed(const Tree::FileNode &file, const std::string &cause, bool raised);
+    void finishFile(bool inPlace);
+    void scheduleFileRetry(FileJob job, const std::string &cause, std::optional<long> retryAfter, bool stale);
+    std::chrono::milliseconds retryDelay(int attempt, std::optional<long> retryAfter, bool stale) const;
+    std::string remotePathOf(const Tree::Node &node) const;
+    std::string localPathOf(const Tree::Node &node) const;
+    void endRun();
 
     TextCallback _msg;
     TextCallback msgp;
     std::atomic<bool> shouldstop{false};
-    std::atomic<bool> aborted{false};
     double rate = 0.0;
     ProgressCallback p1;
     std::string baseurl;
     std::string rfolder;
     std::deque<Job> search_q;
+    std::multiset<Delayed<Job>> m_searchRetries;
     std::size_t m_bound = std::size_t(NUM_WORKERS) * 1000;
     mutable std::mutex lock;
     std::condition_variable m_wakeSearchers;
@@ -97,6 +154,30 @@ private:
     int n_total = 0;
     int n_downloaded = 0;
     int n_failed = 0;
+    int n_failedFolders = 0;
     std::vector<Tree::FileNode *> download_q;
     std::size_t m_nextFile = 0;
+    std::multiset<Delayed<FileJob>> m_fileRetries;
+    int m_inFlight = 0;
+    std::condition_variable m_wakeDownloaders;
+
+    std::chrono::milliseconds m_backoff{1000};
+    std::optional<std::string> m_reportFolder;
+    std::optional<std::string> m_fatal;
+    std::vector<MirrorFailure> m_failures;
+    std::string m_reportPath;
+    FetchRecord m_record;
+
+    // Retry mode (retryFailed): the folders to list again, the files to
+    // fetch again, and the files that the new listings add.
+    bool m_retrying = false;
+    std::vector<Tree::DirNode *> m_retryListings;
+    std::unordered_set<const Tree::Node *> m_retryFiles;
+    std::unordered_set<const Tree::Node *> m_newFiles;
+    // Folders (with everything below them) that the folder pass left alone,
+    // with the reason.
+    std::unordered_map<const Tree::Node *, std::string> m_skippedFolders;
+    // What a retry of this run takes up.
+    std::vector<Tree::DirNode *> m_failedListings;
+    std::vector<const Tree::Node *> m_failedFiles;
 };

@@ -1,5 +1,6 @@
 #include "mirror/mirrorMain.h"
 
+#include "mirror/failuredialog.h"
 #include "mirror/mconfig.h"
 #include "mirror/mirror.h"
 #include "mirror/mutil.h"
@@ -7,7 +8,10 @@
 #include "widgets/perform.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 
@@ -31,6 +35,7 @@ struct mainWindow::Run {
     bool ended = false;
 
     QPointer<Agent> task;  // GUI thread only; gone once the completion was delivered or dropped
+    std::string error;     // what escaped the engine; written before the end, read after
 
     std::shared_ptr<Mirror> mirror() const { return std::atomic_load(&engine); }
 
@@ -98,6 +103,8 @@ namespace {
 // How long closing the window waits for stopped runs to remove their
 // temporary files; aborted transfers normally end within a fraction of it.
 constexpr auto CLOSE_WAIT = std::chrono::milliseconds(1000);
+// Lines of the failure list in the status line's tool tip.
+constexpr int TOOLTIP_LINES = 40;
 
 struct RunTexts {
     std::string baseurl;
@@ -111,6 +118,15 @@ mainWindow::mainWindow(const std::string &baseurl_, const std::string &rfp_, con
                        const std::optional<std::string> &position, QWidget *parent)
     : mirrorWindow(baseurl_, rfp_, lfolder_, position, parent), m_link(std::make_shared<WindowLink>(this))
 {
+    m_startMenu = new QMenu(this);
+    m_retryAction = m_startMenu->addAction(QStringLiteral("Retry failed"), this, &mainWindow::retryFailed);
+    m_showAction = m_startMenu->addAction(QStringLiteral("Show failures"), this, &mainWindow::showFailures);
+    bStart->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(bStart, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        m_retryAction->setEnabled(canRetryFailed());
+        m_showAction->setEnabled(!m_failureLines.isEmpty());
+        m_startMenu->popup(bStart->mapToGlobal(pos));
+    });
     state = mirrorMain::STATE_READY;
 }
 
@@ -160,8 +176,11 @@ void mainWindow::bStartClicked()
     }
 }
 
-void mainWindow::start()
+void mainWindow::start() { startRun(nullptr); }
+
+void mainWindow::startRun(const std::shared_ptr<Mirror> &retryOf)
 {
+    clearOutcome();
     auto run = std::make_shared<Run>();
     // Runs are kept apart: this run's phases begin only after the previous
     // run has ended, so two engines never write the same files at once.
@@ -174,7 +193,7 @@ void mainWindow::start()
 
     const RunTexts texts{baseurl, rfp, lfolder};
     const std::shared_ptr<WindowLink> link = m_link;
-    auto body = [run, previous, link, texts]() mutable {
+    auto body = [run, previous, retryOf, link, texts]() mutable {
         struct EndNotice {
             Run &run;
             ~EndNotice() { run.setEnded(); }
@@ -183,16 +202,26 @@ void mainWindow::start()
             previous->waitEnded();
             previous.reset();
         }
-        auto engine = std::make_shared<Mirror>([link](const std::string &msg) { link->message(msg); });
-        std::atomic_store(&run->engine, engine);
-        link->percent(0);
-        if (!run->shouldstop) {
-            link->message("Discovering the folder structure.");
-            engine->read(texts.baseurl, texts.rfp, [link](int x) { link->percent(x / 10); });
-        }
-        if (!run->shouldstop) {
-            link->message("Starting downloading files.");
-            engine->copy(texts.lfolder, [link](int x) { link->percent(10 + x * 9 / 10); });
+        // Whatever escapes the engine ends this run with its text; the
+        // window must never wait for a completion that does not come.
+        try {
+            auto engine = std::make_shared<Mirror>([link](const std::string &msg) { link->message(msg); });
+            if (retryOf)
+                engine->retryFailed(*retryOf);
+            std::atomic_store(&run->engine, engine);
+            link->percent(0);
+            if (!run->shouldstop) {
+                link->message("Discovering the folder structure.");
+                engine->read(texts.baseurl, texts.rfp, [link](int x) { link->percent(x / 10); });
+            }
+            if (!run->shouldstop && !engine->fatalError()) {
+                link->message("Starting downloading files.");
+                engine->copy(texts.lfolder, [link](int x) { link->percent(10 + x * 9 / 10); });
+            }
+        } catch (const std::exception &e) {
+            run->error = e.what();
+        } catch (...) {
+            run->error = "unknown error";
         }
         return true;
     };
@@ -214,12 +243,105 @@ void mainWindow::runCompleted(const std::shared_ptr<Run> &run)
 {
     if (run != m_run)
         return;
-    if (!run->shouldstop) {
+    if (run->shouldstop) {
+        msgProgress(QStringLiteral("Paused"));
+        return;
+    }
+    const std::shared_ptr<Mirror> engine = run->mirror();
+    std::optional<std::string> fatal = engine ? engine->fatalError() : std::nullopt;
+    if (!run->error.empty())
+        fatal = run->error;
+    if (fatal) {
+        // Nothing was copied: the run can only be started again.
+        bStart->setText(QStringLiteral("Restart"));
+        state = mirrorMain::STATE_PAUSED;
+        msgProgress(QString::fromStdString("ERROR: " + *fatal));
+    } else {
         bStart->setText(QStringLiteral("Open"));
         state = mirrorMain::STATE_FINISHED;
-    } else {
-        msgProgress(QStringLiteral("Paused"));
     }
+    if (engine)
+        showOutcome(engine, !fatal);
+}
+
+void mainWindow::showOutcome(const std::shared_ptr<Mirror> &engine, bool canRetry)
+{
+    const std::vector<MirrorFailure> failures = engine->failures();
+    if (failures.empty())
+        return;
+    m_lastEngine = canRetry ? engine : nullptr;
+    for (const auto &f : failures)
+        m_failureLines << QString::fromStdString(failureLine(f));
+    m_reportPath = QString::fromStdString(engine->reportPath());
+
+    QStringList shown = m_failureLines.mid(0, TOOLTIP_LINES);
+    if (m_failureLines.size() > TOOLTIP_LINES)
+        shown << QStringLiteral("... and %1 more").arg(m_failureLines.size() - TOOLTIP_LINES);
+    QString tip = QStringLiteral("Click for the list of failures");
+    if (canRetry)
+        tip += QStringLiteral("; right-click the button to retry them");
+    tip += QStringLiteral(".\n\n") + shown.join(QLatin1Char('\n'));
+    // The status line reads as a link: it opens the list.
+    tProgress->setToolTip(tip);
+    tProgress->setCursor(Qt::PointingHandCursor);
+    tProgress->setStyleSheet(QStringLiteral("color: palette(link); text-decoration: underline;"));
+    if (canRetry)
+        bStart->setToolTip(QStringLiteral("Right-click: Retry failed"));
+}
+
+void mainWindow::clearOutcome()
+{
+    m_lastEngine.reset();
+    m_failureLines.clear();
+    m_reportPath.clear();
+    tProgress->setToolTip(QString());
+    tProgress->unsetCursor();
+    tProgress->setStyleSheet(QString());
+    bStart->setToolTip(QString());
+    if (m_dialog)
+        m_dialog->close();
+}
+
+bool mainWindow::canRetryFailed() const
+{
+    return state == mirrorMain::STATE_FINISHED && m_lastEngine && !m_failureLines.isEmpty();
+}
+
+void mainWindow::retryFailed()
+{
+    if (!canRetryFailed())
+        return;
+    const std::shared_ptr<Mirror> previous = m_lastEngine;
+    bStart->setText(QStringLiteral("Stop"));
+    state = mirrorMain::STATE_ONPROGRESS;
+    msgProgress(QStringLiteral("Retrying the failed files and folders"));
+    startRun(previous);
+}
+
+void mainWindow::showFailures()
+{
+    if (m_failureLines.isEmpty())
+        return;
+    if (!m_dialog) {
+        m_dialog = new FailureDialog(this);
+        connect(m_dialog, &FailureDialog::retryRequested, this, &mainWindow::retryFailed);
+    }
+    m_dialog->setFailures(m_failureLines, m_reportPath, canRetryFailed());
+    m_dialog->show();
+    m_dialog->raise();
+    m_dialog->activateWindow();
+}
+
+void mainWindow::tProgressLeftClicked() { showFailures(); }
+
+FailureDialog *mainWindow::failureDialog() const { return m_dialog; }
+
+bool mainWindow::waitRunsEnded(std::chrono::steady_clock::time_point deadline)
+{
+    bool ended = true;
+    for (const auto &run : m_runs)
+        ended = run->waitEnded(deadline) && ended;
+    return ended;
 }
 
 void mainWindow::openFolder()
@@ -297,6 +419,14 @@ void main(std::optional<cmdline::Args> args, const std::optional<std::string> &p
 
     mainWindow window(*args->baseurl, *args->rfp, *args->lfolder, args->geo);
     QApplication::exec();
+    // A worker still inside the HTTP library when the process exits would
+    // race the TLS library's clean-up at exit; the runs were stopped when
+    // the window closed and end within moments. Should one not, the process
+    // ends without that clean-up rather than crash in it.
+    if (!window.waitRunsEnded(std::chrono::steady_clock::now() + std::chrono::seconds(3))) {
+        std::cout << std::flush;
+        std::_Exit(0);
+    }
 }
 
 } // namespace mirrorMain

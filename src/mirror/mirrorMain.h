@@ -2,13 +2,20 @@
 #include "launcher/cmdline.h"
 #include "mirror/mirrorWindow.h"
 
+#include <QPointer>
+#include <QStringList>
+
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+class FailureDialog;
 class Mirror;
+class QAction;
 class QCloseEvent;
+class QMenu;
 
 namespace mirrorMain {
 
@@ -47,16 +54,39 @@ public:
     void pause();
     void openFolder();
 
+    // After a run that ended with failures: one line each, and the file
+    // they were written to.
+    QStringList failureLines() const { return m_failureLines; }
+    QString failureReportPath() const { return m_reportPath; }
+    // Starts a run that lists again only the folders and fetches only the
+    // files that failed in the last one (after it ended, not after a stop).
+    bool canRetryFailed() const;
+    void retryFailed();
+    // The list of failures in a small window of its own.
+    void showFailures();
+    FailureDialog *failureDialog() const;
+    // The button's right-click menu.
+    QMenu *startMenu() const { return m_startMenu; }
+    QAction *retryAction() const { return m_retryAction; }
+
+    // Waits until every run has ended (their threads are out of the HTTP
+    // library), at most until `deadline`.
+    bool waitRunsEnded(std::chrono::steady_clock::time_point deadline);
+
 protected:
     void tFromRightClicked() override;
     void tToRightClicked() override;
+    void tProgressLeftClicked() override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     struct Run;
     class WindowLink;
 
+    void startRun(const std::shared_ptr<Mirror> &retryOf);
     void runCompleted(const std::shared_ptr<Run> &run);
+    void showOutcome(const std::shared_ptr<Mirror> &engine, bool canRetry);
+    void clearOutcome();
     // Stops every run that has not ended, aborting transfers in flight, and
     // waits a little for them to end. Once: the window is going away.
     void stopRuns();
@@ -65,4 +95,12 @@ private:
     std::shared_ptr<Run> m_run;
     std::vector<std::shared_ptr<Run>> m_runs;
     bool m_closing = false;
+
+    std::shared_ptr<Mirror> m_lastEngine;  // of the last run that ended with failures
+    QStringList m_failureLines;
+    QString m_reportPath;
+    QPointer<FailureDialog> m_dialog;
+    QMenu *m_startMenu = nullptr;
+    QAction *m_retryAction = nullptr;
+    QAction *m_showAction = nullptr;
 };

@@ -34,6 +34,7 @@ mirrorWindow::mirrorWindow(const std::string &baseurl_, const std::string &rfp_,
 
     new PressRouter(tFrom, [this](QMouseEvent *e) { tFromClicked(e); });
     new PressRouter(tTo, [this](QMouseEvent *e) { tToClicked(e); });
+    new PressRouter(tProgress, [this](QMouseEvent *e) { dispatchPress(e, [this] { tProgressLeftClicked(); }, [] {}); });
 
     if (const auto pos = cmdline::parsePosition(position))
         move(pos->first, pos->second);
@@ -113,3 +114,4 @@ void mirrorWindow::tFromLeftClicked() {}
 void mirrorWindow::tFromRightClicked() {}
 void mirrorWindow::tToLeftClicked() {}
 void mirrorWindow::tToRightClicked() {}
+void mirrorWindow::tProgressLeftClicked() {}

@@ -54,4 +54,6 @@ protected:
     virtual void tFromRightClicked();
     virtual void tToLeftClicked();
     virtual void tToRightClicked();
+    // A left press on the status line.
+    virtual void tProgressLeftClicked();
 };

@@ -33,9 +33,10 @@ inline remote::HttpResponse http_request(const std::string &url, const remote::R
 }
 
 inline std::optional<std::vector<ListingEntry>> httpdir(const std::optional<std::string> &rfolder,
-                                                        const std::string &baseurl = REMOTE_URL)
+                                                        const std::string &baseurl = REMOTE_URL,
+                                                        const std::atomic<bool> *cancel = nullptr)
 {
-    return remote::httpdir(mconfig::proxy(), rfolder, baseurl);
+    return remote::httpdir(mconfig::proxy(), rfolder, baseurl, cancel);
 }
 
 inline bool download(const std::string &url, const std::string &rfullpath, const std::string &lfolder,
@@ -43,6 +44,13 @@ inline bool download(const std::string &url, const std::string &rfullpath, const
                      bool preserve_mtime = false, const std::atomic<bool> *cancel = nullptr)
 {
     return remote::download(mconfig::proxy(), url, rfullpath, lfolder, _msg, localfp, preserve_mtime, cancel);
+}
+
+inline remote::DownloadResult download(const std::string &url, const std::string &rfullpath,
+                                       const std::string &lfolder, const remote::MessageCallback &_msg,
+                                       const remote::DownloadOptions &options)
+{
+    return remote::download(mconfig::proxy(), url, rfullpath, lfolder, _msg, options);
 }
 
 } // namespace mutil

@@ -2,6 +2,8 @@
 #include "remote/filetime.h"
 #include "remote/http.h"
 #include "remote/printline.h"
+#include "remote/process.h"
+#include "remote/textutil.h"
 #include "remote/urlencode.h"
 
 #include <cctype>
@@ -15,41 +17,12 @@
 #include <optional>
 #include <stdexcept>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <pthread.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
 
 namespace fs = std::filesystem;
 
 namespace remote {
 
 namespace {
-
-unsigned long long processId()
-{
-#ifdef _WIN32
-    return GetCurrentProcessId();
-#else
-    return static_cast<unsigned long long>(getpid());
-#endif
-}
-
-unsigned long long threadId()
-{
-#if defined(_WIN32)
-    return GetCurrentThreadId();
-#elif defined(__APPLE__)
-    uint64_t id = 0;
-    pthread_threadid_np(nullptr, &id);
-    return id;
-#else
-    return static_cast<unsigned long long>(syscall(SYS_gettid));
-#endif
-}
 
 std::string fileNameOf(const std::string &rfullpath)
 {
@@ -82,13 +55,31 @@ std::error_code lastError()
     return errno ? std::error_code(errno, std::generic_category()) : std::make_error_code(std::errc::io_error);
 }
 
+// Most file systems take names of up to 255 bytes (Windows: 255 UTF-16
+// units, never more than the UTF-8 bytes). A long target name is cut for its
+// temporary name, never the target's own name.
+constexpr std::size_t MAX_NAME_BYTES = 255;
+
+std::string boundedTmpfilename(const std::string &filename)
+{
+    const std::string full = tmpfilename(filename);
+    if (full.size() <= MAX_NAME_BYTES)
+        return full;
+    const std::size_t suffix = full.size() - filename.size();
+    std::size_t keep = MAX_NAME_BYTES > suffix ? MAX_NAME_BYTES - suffix : 0;
+    // Cut on a character boundary: not inside a UTF-8 sequence.
+    while (keep > 0 && (static_cast<unsigned char>(filename[keep]) & 0xC0) == 0x80)
+        --keep;
+    return tmpfilename(filename.substr(0, keep));
+}
+
 // The temporary file that receives a body beside its target. Until commit()
 // has renamed it, destroying it removes it, so that a broken transfer never
 // leaves a partial file behind, under the final name or any other.
 class TempFile {
 public:
     TempFile(const fs::path &target, const std::atomic<bool> *cancel)
-        : m_path(target.parent_path() / fs::u8path(tmpfilename(target.filename().u8string()))),
+        : m_path(target.parent_path() / fs::u8path(boundedTmpfilename(target.filename().u8string()))),
           m_cancel(cancel)
     {
         errno = 0;
@@ -131,7 +122,8 @@ public:
                                        lastError());
         if (expected && *expected != m_received)
             throw HttpError("Transfer ended after " + std::to_string(m_received) + " of "
-                            + std::to_string(*expected) + " bytes: " + url);
+                                + std::to_string(*expected) + " bytes: " + url,
+                            FailureKind::Broken);
     }
     // Puts the complete file under its final name, replacing what is there.
     void commit(const fs::path &target)
@@ -159,15 +151,32 @@ RequestOptions fileRequest()
     return o;
 }
 
-// Sends the file request. A failure before the body began is returned as a
-// text (the file counts as not fetched); once the body has begun, or after
-// a cancel, the failure is raised, and the temporary file goes with it.
-std::optional<std::string> fetchFile(const ProxySettings &proxy, const std::string &fileurl,
-                                     const StreamHandlers &handlers, const std::atomic<bool> *cancel,
-                                     const std::function<bool()> &bodyBegun)
+// Why a request got no body, and whether another attempt may succeed.
+struct Refusal {
+    std::string text;
+    bool transient = false;
+    bool stale = false;
+    std::optional<long> retryAfter;
+
+    static Refusal of(const HttpError &e)
+    {
+        Refusal r{e.what(), e.transient(), e.kind() == FailureKind::StaleReuse, std::nullopt};
+        if (const auto *status = dynamic_cast<const HttpStatusError *>(&e))
+            r.retryAfter = status->retryAfter();
+        return r;
+    }
+};
+
+// Sends the file request. A failure before the body began is returned (the
+// file counts as not fetched); once the body has begun, or after a cancel,
+// the failure is raised, and the temporary file goes with it.
+std::optional<Refusal> fetchFile(const ProxySettings &proxy, const std::string &fileurl,
+                                 const StreamHandlers &handlers, const std::atomic<bool> *cancel,
+                                 bool freshConnection, const std::function<bool()> &bodyBegun)
 {
     RequestOptions options = fileRequest();
     options.cancel = cancel;
+    options.freshConnection = freshConnection;
     try {
         http_request(proxy, fileurl, options, handlers);
     } catch (const HttpError &e) {
@@ -175,7 +184,7 @@ std::optional<std::string> fetchFile(const ProxySettings &proxy, const std::stri
             throw TransferCancelled(e.what());
         if (bodyBegun())
             throw;
-        return std::string(e.what());
+        return Refusal::of(e);
     }
     return std::nullopt;
 }
@@ -225,7 +234,7 @@ bool cn_download(const ProxySettings &proxy, const std::string &url, const std::
     StreamHandlers handlers;
     handlers.onResponse = [&](const HttpResponse &r) {
         if (r.isError()) {
-            failure = HttpStatusError(r.status, r.reason, fileurl).what();
+            failure = r.statusError().what();
             return false;
         }
         const auto header = r.header("Content-Length");
@@ -247,8 +256,8 @@ bool cn_download(const ProxySettings &proxy, const std::string &url, const std::
         if (pBar && length > 0)
             pBar(int(tmp->received() * 100 / length));
     };
-    if (auto refused = fetchFile(proxy, fileurl, handlers, cancel, [&tmp] { return bool(tmp); }))
-        failure = refused;
+    if (auto refused = fetchFile(proxy, fileurl, handlers, cancel, false, [&tmp] { return bool(tmp); }))
+        failure = refused->text;
     if (failure) {
         const std::string text = "Can not download: " + name + "\n  : " + *failure;
         say(_msg, text);
@@ -264,9 +273,20 @@ bool download(const ProxySettings &proxy, const std::string &url, const std::str
               const std::string &lfolder, const MessageCallback &_msg, bool localfp,
               bool preserve_mtime, const std::atomic<bool> *cancel)
 {
+    DownloadOptions options;
+    options.localfp = localfp;
+    options.preserveMtime = preserve_mtime;
+    options.cancel = cancel;
+    return download(proxy, url, rfullpath, lfolder, _msg, options).inPlace();
+}
+
+DownloadResult download(const ProxySettings &proxy, const std::string &url, const std::string &rfullpath,
+                        const std::string &lfolder, const MessageCallback &_msg,
+                        const DownloadOptions &options)
+{
     const std::string name = fileNameOf(rfullpath);
     fs::path target;
-    if (localfp) {
+    if (options.localfp) {
         target = localpath(lfolder);
     } else {
         target = localpath(lfolder + name);
@@ -275,72 +295,102 @@ bool download(const ProxySettings &proxy, const std::string &url, const std::str
     }
 
     const std::string fileurl = url + percent_encode(rfullpath);
-    std::optional<std::string> failure;
+    std::optional<Refusal> failure;
     std::unique_ptr<TempFile> tmp;
     std::optional<std::uint64_t> length;
     std::string lastModified;
+    bool unvouched = false;
+    std::uint64_t keptSize = 0;
     StreamHandlers handlers;
     handlers.onResponse = [&](const HttpResponse &r) {
         if (r.isError()) {
-            failure = HttpStatusError(r.status, r.reason, fileurl).what();
+            failure = Refusal::of(r.statusError());
             return false;
         }
         lastModified = r.header("Last-Modified").value_or("");
         const auto remoteSize = r.header("Content-Length");
         if (remoteSize)
             length = wholeNumber(*remoteSize);
+        const auto encoding = r.header("Content-Encoding");
+        // Nothing was asked for, so any encoding but "identity" leaves the
+        // bytes on disk different from the file, whatever the length says.
+        unvouched = !remoteSize || (encoding && lower(trim(*encoding)) != "identity" && !trim(*encoding).empty());
         if (fs::exists(target)) {
             const std::uint64_t localSize = fs::file_size(target);
-            if (!remoteSize) {
+            if (options.force) {
+                say(_msg, "Overriding " + name + " : revised on the server");
+            } else if (!remoteSize && !options.checkUnvouched) {
                 say(_msg, "Skipping " + name);
                 say(_msg, "  Content-Length is not avilable: " + name);
+                keptSize = localSize;
                 return false;
-            }
-            if (!length)
-                throw std::runtime_error("Content-Length is not a whole number (" + *remoteSize
-                                         + "): " + fileurl);
-            if (localSize == *length) {
+            } else if (!remoteSize) {
+                say(_msg, "Overriding " + name + " : Content-Length is not available, l(" + std::to_string(localSize)
+                              + ")");
+            } else if (!length) {
+                throw std::runtime_error("Content-Length is not a whole number (" + *remoteSize + "): " + fileurl);
+            } else if (localSize == *length && !unvouched) {
                 say(_msg, "Skipping " + name);
+                keptSize = localSize;
                 return false;
+            } else {
+                say(_msg, "Overriding " + name + " : size mismatch l(" + std::to_string(localSize) + ") != r("
+                              + *remoteSize + ")");
             }
-            say(_msg, "Overriding " + name + " : size mismatch l(" + std::to_string(localSize)
-                          + ") != r(" + *remoteSize + ")");
         } else {
             say(_msg, "Downloading: " + name);
         }
-        tmp = std::make_unique<TempFile>(target, cancel);
+        tmp = std::make_unique<TempFile>(target, options.cancel);
         return true;
     };
     handlers.onChunk = [&](const char *data, std::size_t n) { tmp->write(data, n); };
-    if (auto refused = fetchFile(proxy, fileurl, handlers, cancel, [&tmp] { return bool(tmp); }))
+    if (auto refused = fetchFile(proxy, fileurl, handlers, options.cancel, options.freshConnection,
+                                 [&tmp] { return bool(tmp); }))
         failure = refused;
+
+    DownloadResult result;
     if (failure) {
-        const std::string text = "Can not download: " + url + "\n - cause: " + *failure;
-        if (_msg)
-            _msg(text);
-        else
-            printLine(text);
-        return false;
+        result.cause = failure->text;
+        result.transient = failure->transient;
+        result.staleConnection = failure->stale;
+        result.retryAfter = failure->retryAfter;
+        if (!options.quietFailure) {
+            const std::string text = "Can not download: " + url + "\n - cause: " + failure->text;
+            if (_msg)
+                _msg(text);
+            else
+                printLine(text);
+        }
+        return result;
     }
-    if (!tmp)
-        return true;  // kept by the size test
+    if (!tmp) {
+        result.outcome = DownloadResult::Outcome::Kept;
+        result.bytes = keptSize;
+        return result;
+    }
 
     tmp->close(length, fileurl);
+    if (unvouched && options.checkUnvouched) {
+        if (const auto mismatch = options.checkUnvouched(tmp->received()))
+            throw HttpError(*mismatch + ": " + fileurl);
+    }
     // The time goes on the complete body before it takes the final name, so
     // a file under that name never shows the time of its writing. A time
     // text that can not be read still leaves the complete file in place.
     std::exception_ptr timeError;
-    if (preserve_mtime && !lastModified.empty()) {
+    if (options.preserveMtime && !lastModified.empty()) {
         try {
             updatefiletime(tmp->path().u8string(), lastModified);
         } catch (...) {
             timeError = std::current_exception();
         }
     }
+    result.bytes = tmp->received();
     tmp->commit(target);
     if (timeError)
         std::rethrow_exception(timeError);
-    return true;
+    result.outcome = DownloadResult::Outcome::Written;
+    return result;
 }
 
 } // namespace remote

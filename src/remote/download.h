@@ -2,7 +2,9 @@
 #include "remote/proxysettings.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -36,5 +38,49 @@ bool cn_download(const ProxySettings &proxy, const std::string &url, const std::
 bool download(const ProxySettings &proxy, const std::string &url, const std::string &rfullpath,
               const std::string &lfolder, const MessageCallback &_msg = {}, bool localfp = false,
               bool preserve_mtime = false, const std::atomic<bool> *cancel = nullptr);
+
+struct DownloadOptions {
+    bool localfp = false;
+    bool preserveMtime = false;
+    const std::atomic<bool> *cancel = nullptr;
+    // Replace the local file even when its size is the server's: the caller
+    // knows that the file was revised.
+    bool force = false;
+    // Open a new connection (the last attempt met a closed kept-alive one).
+    bool freshConnection = false;
+    // The failure of a request that got no body goes to the result only;
+    // the caller reports it (after its last attempt).
+    bool quietFailure = false;
+    // Checks a body whose length the server did not vouch for (no
+    // Content-Length, or a Content-Encoding that was not asked for) before
+    // it takes the final name: the failure text, or nothing when it is
+    // complete. With a check, a missing Content-Length does not keep a local
+    // file that the caller asked to replace.
+    std::function<std::optional<std::string>(std::uint64_t bytes)> checkUnvouched;
+};
+
+struct DownloadResult {
+    enum class Outcome { Written, Kept, Failed };
+    Outcome outcome = Outcome::Failed;
+    // Failed: the request got no body; its cause and whether it is worth
+    // another attempt (with the server's Retry-After, in seconds).
+    std::string cause;
+    bool transient = false;
+    bool staleConnection = false;
+    std::optional<long> retryAfter;
+    // Written: the bytes that the file received.
+    std::uint64_t bytes = 0;
+
+    bool inPlace() const { return outcome != Outcome::Failed; }
+};
+
+// The mirror's download with its options. A request that got no body is a
+// Failed result; a transfer that breaks off raises HttpError (see its
+// kind), a cancel raises TransferCancelled, a local failure raises
+// std::filesystem::filesystem_error; the temporary file is removed and any
+// older copy stays in every case.
+DownloadResult download(const ProxySettings &proxy, const std::string &url, const std::string &rfullpath,
+                        const std::string &lfolder, const MessageCallback &_msg,
+                        const DownloadOptions &options);
 
 } // namespace remote

@@ -1,10 +1,13 @@
 #include "remote/http.h"
+#include "remote/filetime.h"
 #include "remote/textutil.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <ctime>
 #include <exception>
 #include <mutex>
 
@@ -100,6 +103,27 @@ size_t onHeader(char *data, size_t size, size_t nitems, void *userp)
     return n;
 }
 
+// How a failed transfer is classified for a later attempt. A kept-alive
+// connection that the server had closed fails before any answer arrives.
+FailureKind failureKind(CURLcode rc, bool reusedWithoutAnswer)
+{
+    switch (rc) {
+    case CURLE_COULDNT_CONNECT:
+        return FailureKind::Connect;
+    case CURLE_OPERATION_TIMEDOUT:
+        return FailureKind::TimedOut;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return reusedWithoutAnswer ? FailureKind::StaleReuse : FailureKind::Broken;
+    default:
+        return FailureKind::Other;
+    }
+}
+
 int onProgress(void *userp, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     const auto *cancel = static_cast<const std::atomic<bool> *>(userp);
@@ -168,6 +192,8 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
     }
     if (options.timeoutSeconds > 0)
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.timeoutSeconds);
+    if (options.freshConnection)
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
 
     std::string proxyUrl;
     if (proxy.USEPROXY && proxy.PROXYADDR) {
@@ -200,14 +226,16 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
     if (rc == CURLE_WRITE_ERROR && t.tooLarge)
         throw HttpError("response larger than " + std::to_string(t.maxBody / (1024 * 1024)) + " MiB: " + url);
     if (rc == CURLE_ABORTED_BY_CALLBACK)
-        throw HttpError("Transfer cancelled: " + url);
+        throw HttpError("Transfer cancelled: " + url, FailureKind::Cancelled);
     if (rc != CURLE_OK) {
         std::string cause = errbuf[0] ? errbuf : curl_easy_strerror(rc);
         if (rc == CURLE_OPERATION_TIMEDOUT && options.timeoutSeconds > 0)
             cause = "no complete answer within " + std::to_string(options.timeoutSeconds) + " s (" + cause + ")";
         else if (rc == CURLE_OPERATION_TIMEDOUT)
             cause = "no data received for " + std::to_string(options.stallSeconds) + " s (" + cause + ")";
-        throw HttpError(cause + ": " + url);
+        long connects = 1;
+        curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &connects);
+        throw HttpError(cause + ": " + url, failureKind(rc, connects == 0 && t.response.status == 0));
     }
     if (handlers && t.deliverHeaders() && !t.pending.empty())
         handlers->onChunk(t.pending.data(), t.pending.size());
@@ -216,11 +244,46 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
 
 } // namespace
 
-HttpStatusError::HttpStatusError(long status, const std::string &reason, const std::string &url)
+HttpStatusError::HttpStatusError(long status, const std::string &reason, const std::string &url,
+                                 std::optional<long> retryAfterSeconds)
     : HttpError("HTTP Error " + std::to_string(status) + (reason.empty() ? "" : ": " + reason)
-                + ": " + url),
-      m_status(status)
+                    + ": " + url,
+                FailureKind::Status),
+      m_status(status),
+      m_retryAfter(retryAfterSeconds)
 {
+}
+
+bool HttpStatusError::transient() const
+{
+    switch (m_status) {
+    case 408: case 429: case 500: case 502: case 503: case 504:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<long> parseRetryAfter(const std::string &value)
+{
+    const std::string v = trim(value);
+    if (v.empty())
+        return std::nullopt;
+    if (std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return v.size() > 9 ? std::optional<long>(999999999L) : std::optional<long>(std::stol(v));
+    try {
+        const std::int64_t when = toEpochSeconds(parseHttpDate(v));
+        const std::int64_t now = std::int64_t(std::time(nullptr));
+        return long(std::max<std::int64_t>(0, when - now));
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+HttpStatusError HttpResponse::statusError() const
+{
+    const auto retryAfter = header("Retry-After");
+    return HttpStatusError(status, reason, url, retryAfter ? parseRetryAfter(*retryAfter) : std::nullopt);
 }
 
 std::optional<std::string> HttpResponse::header(const std::string &name) const

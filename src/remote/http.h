@@ -24,6 +24,8 @@ struct HttpResponse {
     // The value of a header field, matched in any letter case.
     std::optional<std::string> header(const std::string &name) const;
     bool isError() const { return status >= 400 && status <= 599; }
+    // The failure that an error status stands for, with its Retry-After.
+    HttpStatusError statusError() const;
 };
 
 // Size of the pieces in which a streamed body is handed to its reader.
@@ -52,6 +54,9 @@ struct RequestOptions {
     bool direct = false;
     // When set, the transfer is aborted at once (even while it stalls).
     const std::atomic<bool> *cancel = nullptr;
+    // Open a new connection instead of reusing a kept-alive one: the retry
+    // after a kept-alive connection turned out to be closed.
+    bool freshConnection = false;
 };
 
 // One GET through `proxy`, whole body read. Connection failures are raised

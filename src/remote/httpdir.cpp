@@ -49,7 +49,8 @@ std::string decode_body(const std::string &body, const std::string &contentType)
 
 std::optional<std::vector<ListingEntry>> httpdir(const ProxySettings &proxy,
                                                  const std::optional<std::string> &rfolder,
-                                                 const std::string &baseurl)
+                                                 const std::string &baseurl,
+                                                 const std::atomic<bool> *cancel)
 {
     if (!rfolder) {
         printLine("rfolder is None !!!!");
@@ -58,9 +59,10 @@ std::optional<std::vector<ListingEntry>> httpdir(const ProxySettings &proxy,
     const std::string url = baseurl + percent_encode(*rfolder);
     RequestOptions options;
     options.maxBodyBytes = MAX_LISTING_BYTES;
+    options.cancel = cancel;
     const HttpResponse r = http_request(proxy, url, options);
     if (r.isError())
-        throw HttpStatusError(r.status, r.reason, url);
+        throw r.statusError();
     return find_list(decode_body(r.body, r.header("Content-Type").value_or("")));
 }
 

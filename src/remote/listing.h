@@ -1,6 +1,7 @@
 #pragma once
 #include "remote/proxysettings.h"
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,8 +33,10 @@ std::string decode_body(const std::string &body, const std::string &contentType)
 
 // The entries of the remote folder `rfolder` below `baseurl`. Prints
 // "rfolder is None !!!!" and returns nothing when `rfolder` is absent.
+// `cancel`, when set, aborts the request at once.
 std::optional<std::vector<ListingEntry>> httpdir(const ProxySettings &proxy,
                                                  const std::optional<std::string> &rfolder,
-                                                 const std::string &baseurl);
+                                                 const std::string &baseurl,
+                                                 const std::atomic<bool> *cancel = nullptr);
 
 } // namespace remote

@@ -1,12 +1,13 @@
 #pragma once
 #include "remote/proxysettings.h"
+#include "remote/userdata.h"
 
 #include <optional>
 #include <string>
 
 namespace veltraneconfig {
 
-inline const std::string PROGNAME = "Kestrune";
+inline const std::string PROGNAME = remote::PROGNAME;
 inline const std::string LOCALFOLDER_DOWNLOAD = "download/";
 inline const std::string LOCALFOLDER_CACHE = "veltranecache/";
 

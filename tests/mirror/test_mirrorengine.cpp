@@ -1,115 +1,6 @@
-#include "listingserver.h"
-#include "mirror/mirror.h"
+#include "enginefixture.h"
 
-#include <gtest/gtest.h>
-
-#include <QTemporaryDir>
-
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <mutex>
-#include <sys/stat.h>
-
-namespace fs = std::filesystem;
-
-namespace {
-
-constexpr std::int64_t LAST_MODIFIED_EPOCH = 1682858096;  // Sun, 30 Apr 2023 12:34:56 GMT
-constexpr std::int64_t FOLDER_DATE_EPOCH = 1682858040;    // 2023/04/30 12:34
-
-std::int64_t mtimeOf(const fs::path &p)
-{
-    struct stat st {};
-    EXPECT_EQ(stat(p.c_str(), &st), 0) << p;
-    return std::int64_t(st.st_mtime);
-}
-
-// Every file and folder below `root`, relative, sorted.
-std::vector<std::string> contents(const fs::path &root)
-{
-    std::vector<std::string> out;
-    if (!fs::exists(root))
-        return out;
-    for (const auto &e : fs::recursive_directory_iterator(root))
-        out.push_back(fs::relative(e.path(), root).generic_string() + (e.is_directory() ? "/" : ""));
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-// What the engine reports, from whichever thread.
-struct Recorder {
-    mutable std::mutex m;
-    std::vector<std::string> status, messages;
-    std::vector<int> p1, p2;
-    std::function<void(const std::string &)> onStatus;
-
-    Mirror::TextCallback statusCallback()
-    {
-        return [this](const std::string &t) {
-            {
-                std::lock_guard<std::mutex> g(m);
-                status.push_back(t);
-            }
-            if (onStatus)
-                onStatus(t);
-        };
-    }
-    Mirror::TextCallback messageCallback()
-    {
-        return [this](const std::string &t) {
-            std::lock_guard<std::mutex> g(m);
-            messages.push_back(t);
-        };
-    }
-    Mirror::ProgressCallback search()
-    {
-        return [this](int p) {
-            std::lock_guard<std::mutex> g(m);
-            p1.push_back(p);
-        };
-    }
-    Mirror::ProgressCallback downloads()
-    {
-        return [this](int p) {
-            std::lock_guard<std::mutex> g(m);
-            p2.push_back(p);
-        };
-    }
-    int count(const std::string &text) const
-    {
-        std::lock_guard<std::mutex> g(m);
-        return int(std::count(status.begin(), status.end(), text));
-    }
-};
-
-class Engine : public ::testing::Test {
-protected:
-    testsupport::ListingServer server;
-    QTemporaryDir tmp;
-    fs::path lroot = fs::path(tmp.path().toStdString()) / "copy";
-    std::string lfolder = lroot.string();
-    Recorder rec;
-
-    // Runs read and copy with the standard output captured; gives the output.
-    std::string run(Mirror &mirror, const std::string &rfolder)
-    {
-        testing::internal::CaptureStdout();
-        mirror.read(server.baseUrl(), rfolder, rec.search());
-        mirror.copy(lfolder, rec.downloads());
-        return testing::internal::GetCapturedStdout();
-    }
-};
-
-std::string listingPage(const std::vector<std::pair<std::string, std::string>> &rows)
-{
-    std::string html = "<html><body><table>\n";
-    for (const auto &[name, size] : rows)
-        html += "<tr><td></td><td>" + name + "</td><td>2023/04/30 12:34</td><td>" + size + "</td></tr>\n";
-    return html + "</table></body></html>\n";
-}
-
-} // namespace
+using namespace enginetest;
 
 TEST_F(Engine, RemoteFolderWithAndWithoutTrailingSlash)
 {
@@ -127,6 +18,7 @@ TEST_F(Engine, RemoteFolderWithAndWithoutTrailingSlash)
         server.resetCounters();
         Recorder r;
         Mirror mirror(r.statusCallback());
+        configure(mirror);
         testing::internal::CaptureStdout();
         mirror.read(server.baseUrl(), c.rfolder, r.search());
         mirror.copy(lfolder, r.downloads());
@@ -166,22 +58,27 @@ TEST_F(Engine, SearchProgressOfLeafFolders)
     }
 }
 
-TEST_F(Engine, FailingRootListing)
+// Nothing below a folder that can not be listed is known: when it is the
+// mirrored folder itself, the run ends there, and says so.
+TEST_F(Engine, FailingRootListingEndsTheRun)
 {
-    server.setStatus("/r", 500);
+    server.setStatus("/r", 404);
     Mirror mirror(rec.statusCallback(), rec.messageCallback());
     const std::string out = run(mirror, "/r");
     ASSERT_EQ(rec.messages.size(), 2u);
     EXPECT_EQ(rec.messages[0], "During DTS, failed to retrieve folder (/r)");
-    EXPECT_EQ(rec.messages[1].rfind("  : ", 0), 0u);
-    EXPECT_NE(rec.messages[1].find("500"), std::string::npos) << rec.messages[1];
+    EXPECT_EQ(rec.messages[1].rfind("  : HTTP Error 404", 0), 0u) << rec.messages[1];
     EXPECT_EQ(out.rfind(rec.messages[0] + "\n" + rec.messages[1] + "\n", 0), 0u) << out;
-    EXPECT_EQ(mirror.tree()->nfolders, 1);
-    EXPECT_TRUE(fs::is_directory(lroot));
-    EXPECT_TRUE(contents(lroot).empty());
-    EXPECT_EQ(rec.count("Downloading 0 files"), 1);
-    EXPECT_EQ(rec.count("Downloading files [0/0]: Completed"), NUM_WORKERS + 1);
-    EXPECT_EQ(rec.p2, std::vector<int>(NUM_WORKERS + 1, 100));
+    EXPECT_EQ(server.requestsOf("/r"), 1);  // a 404 is not tried again
+    EXPECT_EQ(rec.status.back(), "ERROR: " + rec.messages[1].substr(4));
+    EXPECT_EQ(mirror.fatalError(), rec.messages[1].substr(4));
+    for (const auto &s : rec.status)
+        EXPECT_EQ(s.find("Completed"), std::string::npos) << s;
+    EXPECT_TRUE(rec.p2.empty());
+    EXPECT_FALSE(fs::exists(lroot));
+    ASSERT_EQ(mirror.failures().size(), 1u);
+    EXPECT_EQ(mirror.failures()[0].kind, MirrorFailure::Kind::Folder);
+    EXPECT_NE(out.find("Failure report: " + mirror.reportPath()), std::string::npos);
 }
 
 TEST_F(Engine, StopDuringDiscovery)
@@ -242,6 +139,8 @@ TEST_F(Engine, StopDuringDownloads)
     int files = 0;
     for (const auto &e : fs::directory_iterator(lroot)) {
         const std::string name = e.path().filename().string();
+        if (name == FetchRecord::FILE_NAME)
+            continue;
         ASSERT_EQ(name.find("__ZRK"), std::string::npos) << name;
         EXPECT_EQ(fs::file_size(e.path()), 3000u + std::stoul(name.substr(1)));
         ++files;
@@ -249,6 +148,8 @@ TEST_F(Engine, StopDuringDownloads)
     EXPECT_EQ(files, done);
 }
 
+// A stop ends the transfer in flight; the file is neither done nor failed,
+// and its temporary file goes.
 TEST_F(Engine, AbortEndsTheTransferInFlight)
 {
     server.addGeneratedFile("/s/big.bin", 50 * 1024 * 1024);
@@ -259,9 +160,9 @@ TEST_F(Engine, AbortEndsTheTransferInFlight)
     });
     engine = &mirror;
     run(mirror, "/s");
-    EXPECT_EQ(mirror.failed(), 1);
+    EXPECT_EQ(mirror.failed(), 0);
     EXPECT_GE(rec.count("Downloading stopped"), 1);
-    EXPECT_EQ(rec.status.back(), "Downloading files [0/1]: Ended with 1 failures");
+    EXPECT_EQ(rec.status.back(), "Downloading files [0/1]: Ended with 0 failures");
     EXPECT_TRUE(contents(lroot).empty());
 }
 
@@ -362,7 +263,7 @@ TEST_F(Engine, BadFilesFailAndTheRunGoesOn)
         return m.rfind("Can not download: ", 0) == 0;
     });
     ASSERT_NE(failure, rec.messages.end());
-    EXPECT_EQ(failure->rfind("Can not download: " + server.baseUrl() + "\n - cause: ", 0), 0u);
+    EXPECT_EQ(failure->rfind("Can not download: " + server.baseUrl() + "/b/busy.txt\n - cause: ", 0), 0u) << *failure;
     EXPECT_NE(failure->find("503"), std::string::npos) << *failure;
     EXPECT_EQ(contents(lroot), (std::vector<std::string>{"blocked.txt/", "blocked.txt/keep.txt", "ok.txt"}));
 }

@@ -1,11 +1,18 @@
 // The mirror window on the offscreen platform against a local listing server.
 #include "listingserver.h"
 #include "mirror/elidedlabel.h"
+#include "mirror/failuredialog.h"
+#include "mirror/fetchrecord.h"
+#include "mirror/mirror.h"
 #include "mirror/mirrorMain.h"
 #include "remote/desktop.h"
 #include "widgets/scalablefont.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -117,6 +124,8 @@ protected:
         app();
         remote::setDesktop(&desktop);
         ASSERT_TRUE(tmp.isValid());
+        // Failure reports go to the per-user folder: this test's own.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(tmp.path() + "/data-home"));
     }
     void TearDown() override { remote::setDesktop(nullptr); }
 
@@ -150,7 +159,7 @@ protected:
         if (!fs::exists(local()))
             return stray;
         for (const auto &e : fs::recursive_directory_iterator(local()))
-            if (e.is_regular_file()) {
+            if (e.is_regular_file() && e.path().filename() != FetchRecord::FILE_NAME) {
                 const std::string rel = "/" + fs::relative(e.path(), local()).generic_string();
                 if (!expected.count(rel))
                     stray.push_back(rel);
@@ -401,8 +410,8 @@ TEST_F(MirrorWindowTest, StopDuringDiscoveryPausesAndRestartCompletesSkippingCom
 
 // Stop in the middle of the downloads, then Restart: either once the stopped
 // run has ended ("Paused" shown) or at once, while it is still ending. Runs
-// are kept apart, so no file is requested twice and the old run's end
-// changes nothing.
+// are kept apart, so no complete file is requested twice and the old run's
+// end changes nothing.
 TEST_F(MirrorWindowTest, RestartAfterStopDuringDownloadContinuesTheCopy)
 {
     std::vector<RemoteFile> files;
@@ -449,7 +458,9 @@ TEST_F(MirrorWindowTest, RestartAfterStopDuringDownloadContinuesTheCopy)
         EXPECT_EQ(w.state, STATE_FINISHED);
         EXPECT_EQ(w.tProgress->text(), "Downloading files [40/40]: Completed");
         EXPECT_EQ(completeCount(files), 40);
-        EXPECT_EQ(slow.fileRequestCount(), 40);
+        // Stop ends the transfers in flight; only those are asked for again.
+        EXPECT_GE(slow.fileRequestCount(), 40);
+        EXPECT_LE(slow.fileRequestCount(), 40 + NUM_WORKERS);
         EXPECT_TRUE(strayFiles(files).empty());
     }
 }
@@ -473,7 +484,9 @@ TEST_F(MirrorWindowTest, StopBeforeTheEngineExistsSkipsBothPhases)
     EXPECT_FALSE(fs::exists(local()));
 }
 
-TEST_F(MirrorWindowTest, FailureEscapingTheEngineLeavesStopAndRestartWorking)
+// A destination that can not be made ends the run with its cause, ready to
+// be started again; nothing is asked of the server.
+TEST_F(MirrorWindowTest, DestinationThatCanNotBeMadeEndsTheRunReadyToRestart)
 {
     serve(SMALL_TREE);
     const std::string parent = tmp.path().toStdString() + "/missing";
@@ -482,21 +495,84 @@ TEST_F(MirrorWindowTest, FailureEscapingTheEngineLeavesStopAndRestartWorking)
     Events events(w);
     QTest::mouseClick(w.bStart, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !w.running(); }));
-    EXPECT_EQ(w.bStart->text(), "Stop");
-    EXPECT_EQ(w.state, STATE_ONPROGRESS);
-    EXPECT_EQ(w.tProgress->text(), events.messages().last());
-    EXPECT_EQ(server.fileRequestCount(), 0);
-
-    QTest::mouseClick(w.bStart, Qt::LeftButton);
     EXPECT_EQ(w.bStart->text(), "Restart");
     EXPECT_EQ(w.state, STATE_PAUSED);
-    EXPECT_EQ(w.tProgress->text(), "Downloading paused");
+    EXPECT_TRUE(w.tProgress->text().startsWith("ERROR: ")) << w.tProgress->text().toStdString();
+    EXPECT_TRUE(w.tProgress->text().contains(QString::fromStdString(target))) << w.tProgress->text().toStdString();
+    EXPECT_EQ(server.fileRequestCount(), 0);
+    EXPECT_FALSE(w.canRetryFailed());
 
     fs::create_directories(parent);
     QTest::mouseClick(w.bStart, Qt::LeftButton);
     EXPECT_EQ(w.bStart->text(), "Stop");
     ASSERT_TRUE(waitFor([&] { return w.bStart->text() == "Open"; }));
+    EXPECT_EQ(w.tProgress->text(), "Downloading files [4/4]: Completed");
+    EXPECT_TRUE(w.tProgress->toolTip().isEmpty());
     EXPECT_TRUE(fs::is_regular_file(target + SMALL_TREE[3].path));
+}
+
+// After a run with failures the status line opens their list, and Retry
+// failed (from the list or the button's menu) asks only for what failed.
+TEST_F(MirrorWindowTest, FailuresAreListedAndRetriedAlone)
+{
+    serve(SMALL_TREE);
+    server.failNext(ROOT + "/Docs/b.doc", 404, 1);
+    server.failNext(ROOT + "/Report", 404, 1);
+    mainWindow w(server.baseUrl(), ROOT, local(), std::nullopt);
+    QTest::mouseClick(w.bStart, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return w.bStart->text() == "Open" && !w.running(); }));
+    EXPECT_EQ(w.tProgress->text(), "Downloading files [1/2]: Ended with 2 failures");
+    ASSERT_EQ(w.failureLines().size(), 2);
+    EXPECT_TRUE(w.tProgress->toolTip().contains(w.failureLines()[0]));
+    EXPECT_TRUE(w.tProgress->toolTip().contains(w.failureLines()[1]));
+    EXPECT_TRUE(fs::is_regular_file(w.failureReportPath().toStdString()));
+    EXPECT_TRUE(w.failureReportPath().startsWith(tmp.path()));
+
+    QTest::mouseClick(w.tProgress, Qt::LeftButton);
+    ASSERT_NE(w.failureDialog(), nullptr);
+    EXPECT_TRUE(w.failureDialog()->isVisible());
+    EXPECT_TRUE(w.failureDialog()->list->isReadOnly());
+    EXPECT_EQ(w.failureDialog()->list->toPlainText(), w.failureLines().join("\n"));
+    EXPECT_TRUE(w.failureDialog()->retryButton->isEnabled());
+
+    // The button's menu offers the same.
+    emit w.bStart->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(w.retryAction()->isEnabled());
+    w.startMenu()->close();
+
+    server.resetCounters();
+    QTest::mouseClick(w.failureDialog()->retryButton, Qt::LeftButton);
+    EXPECT_EQ(w.bStart->text(), "Stop");
+    ASSERT_TRUE(waitFor([&] { return w.bStart->text() == "Open" && !w.running(); }));
+    EXPECT_EQ(w.tProgress->text(), "Downloading files [3/3]: Completed");
+    auto asked = server.requestedPaths();
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{ROOT + "/Docs/b.doc", ROOT + "/Report", ROOT + "/Report/c.txt",
+                                               ROOT + "/Report/d.zip"}));
+    EXPECT_EQ(completeCount(SMALL_TREE), 4);
+    EXPECT_FALSE(w.canRetryFailed());
+    EXPECT_TRUE(w.tProgress->toolTip().isEmpty());
+}
+
+// Stop holds neither on a stalled transfer nor on a stalled listing.
+TEST_F(MirrorWindowTest, StopOfAStalledRunEndsAtOnce)
+{
+    serve(SMALL_TREE);
+    server.addGeneratedFile(ROOT + "/Docs/big.bin", 500000);
+    server.setStalled(ROOT + "/Docs/big.bin", true);
+    server.setStalled(ROOT + "/Report", true);
+    for (const bool duringDownloads : {false, true}) {
+        SCOPED_TRACE(duringDownloads ? "transfer" : "listing");
+        if (duringDownloads)
+            server.setStalled(ROOT + "/Report", false);
+        mainWindow w(server.baseUrl(), ROOT, local(), std::nullopt);
+        QTest::mouseClick(w.bStart, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return server.stalledNow() > 0 && (!duringDownloads || !strayFiles(SMALL_TREE).empty()); }));
+        QTest::mouseClick(w.bStart, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return w.tProgress->text() == "Paused"; }, 5000));
+        EXPECT_FALSE(w.running());
+        EXPECT_TRUE(strayFiles(SMALL_TREE).empty());
+    }
 }
 
 TEST_F(MirrorWindowTest, ClosingDuringDownloadsStopsTheEngineWithoutTemporaryFiles)

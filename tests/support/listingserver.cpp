@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +14,31 @@
 namespace fs = std::filesystem;
 
 namespace testsupport {
+
+// Holds stalled requests until they are released or the server goes.
+struct StallGate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool closing = false;
+
+    // Waits while `stillStalled` says so; false when the server is going.
+    template <typename Pred>
+    bool wait(Pred stillStalled)
+    {
+        std::unique_lock<std::mutex> g(m);
+        while (!closing && stillStalled())
+            cv.wait_for(g, std::chrono::milliseconds(20));
+        return !closing;
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> g(m);
+            closing = true;
+        }
+        cv.notify_all();
+    }
+};
 
 struct ListingServer::Node {
     bool folder = true;
@@ -136,7 +162,8 @@ std::string sizeText(std::uint64_t bytes)
     return f == 0 ? std::to_string(m) + " KB" : std::to_string(m) + "," + std::to_string(f) + " KB";
 }
 
-ListingServer::ListingServer() : m_server(std::make_unique<httplib::Server>()), m_root(std::make_unique<Node>())
+ListingServer::ListingServer()
+    : m_server(std::make_unique<httplib::Server>()), m_root(std::make_unique<Node>()), m_gate(std::make_shared<StallGate>())
 {
     m_server->new_task_queue = [] { return new httplib::ThreadPool(48); };
     m_server->set_keep_alive_max_count(100000);
@@ -156,6 +183,7 @@ ListingServer::ListingServer() : m_server(std::make_unique<httplib::Server>()), 
 
 ListingServer::~ListingServer()
 {
+    m_gate->release();
     m_server->stop();
     if (m_thread.joinable())
         m_thread.join();
@@ -256,6 +284,41 @@ void ListingServer::setListingSizeOverride(const std::string &path, const std::s
     m_sizeOverrides[normalise(path)] = text;
 }
 
+void ListingServer::failNext(const std::string &path, int status, int count,
+                             const std::optional<std::string> &retryAfter)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_failNext[normalise(path)] = Failing{status, count, retryAfter};
+}
+
+void ListingServer::cutNext(const std::string &path, int count)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_cutNext[normalise(path)] = count;
+}
+
+void ListingServer::setStalled(const std::string &path, bool stalled)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (stalled)
+        m_stalled.insert(normalise(path));
+    else
+        m_stalled.erase(normalise(path));
+}
+
+void ListingServer::setContentEncoding(const std::string &path, const std::string &encoding)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_encodings[normalise(path)] = encoding;
+}
+
+int ListingServer::requestsOf(const std::string &path) const
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    const std::string want = normalise(path);
+    return int(std::count_if(m_paths.begin(), m_paths.end(), [&](const std::string &p) { return normalise(p) == want; }));
+}
+
 int ListingServer::listingConnectionCount() const
 {
     std::lock_guard<std::mutex> g(m_mutex);
@@ -336,6 +399,29 @@ void ListingServer::handle(const void *reqp, void *resp)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 
     std::unique_lock<std::mutex> g(m_mutex);
+    if (auto f = m_failNext.find(path); f != m_failNext.end() && f->second.remaining > 0) {
+        --f->second.remaining;
+        res.status = f->second.status;
+        if (f->second.retryAfter)
+            res.set_header("Retry-After", *f->second.retryAfter);
+        res.set_content("<html><body>Error " + std::to_string(res.status) + "</body></html>", "text/html");
+        return;
+    }
+    const bool stalled = m_stalled.count(path) > 0;
+    const auto stillStalled = [this, path] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stalled.count(path) > 0;
+    };
+    if (stalled && !(nodeFor(path, false) && !nodeFor(path, false)->folder)) {
+        // A listing (or an unknown path) hangs before any answer.
+        g.unlock();
+        ++m_stalledNow;
+        const bool open = m_gate->wait(stillStalled);
+        --m_stalledNow;
+        if (!open)
+            return;
+        g.lock();
+    }
     if (const auto s = m_statuses.find(path); s != m_statuses.end()) {
         res.status = s->second;
         res.set_content("<html><body>Error " + std::to_string(s->second) + "</body></html>", "text/html");
@@ -367,6 +453,12 @@ void ListingServer::handle(const void *reqp, void *resp)
     std::optional<std::uint64_t> cut;
     if (const auto t = m_truncated.find(path); t != m_truncated.end())
         cut = t->second;
+    if (auto c = m_cutNext.find(path); c != m_cutNext.end() && c->second > 0) {
+        --c->second;
+        cut = size / 2;
+    }
+    if (const auto e = m_encodings.find(path); e != m_encodings.end())
+        res.set_header("Content-Encoding", e->second);
     // Copies of what the provider needs, so it does not hold the lock.
     const std::string content = n->content;
     const std::string diskPath = n->diskPath;
@@ -374,13 +466,24 @@ void ListingServer::handle(const void *reqp, void *resp)
     g.unlock();
 
     const int chunkDelayMs = m_chunkDelayMs;
-    auto provide = [content, diskPath, generated, size, cut, chunkDelayMs](size_t offset, size_t length,
-                                                                           httplib::DataSink &sink) -> bool {
+    auto gate = m_gate;
+    std::atomic<int> *stalledNow = &m_stalledNow;
+    auto provide = [content, diskPath, generated, size, cut, chunkDelayMs, stalled, stillStalled, gate,
+                    stalledNow](size_t offset, size_t length, httplib::DataSink &sink) -> bool {
         if (chunkDelayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(chunkDelayMs));
+        if (stalled && offset > 0) {
+            ++*stalledNow;
+            const bool open = gate->wait(stillStalled);
+            --*stalledNow;
+            if (!open)
+                return false;
+        }
         if (cut && offset >= *cut)
             return false;  // drop the connection mid-body
         size_t n = std::min<size_t>(length, 65536);
+        if (stalled && offset == 0)
+            n = std::min<size_t>(n, std::max<size_t>(size / 2, 1));  // a first piece, then the stall
         if (cut)
             n = std::min<size_t>(n, *cut - offset);
         std::string buf;

@@ -50,6 +50,23 @@ public:
     // Sends only the first `bytes` of the file at `path`, then drops the connection.
     void setTruncated(const std::string &path, std::uint64_t bytes);
 
+    // The next `count` requests of `path` are answered with `status` (and a
+    // Retry-After of `retryAfter` when given); later ones are served.
+    void failNext(const std::string &path, int status, int count,
+                  const std::optional<std::string> &retryAfter = std::nullopt);
+    // The next `count` requests of the file at `path` break off halfway
+    // through the body; later ones are served whole.
+    void cutNext(const std::string &path, int count);
+    // Requests of `path` hang (a file after the first piece of its body)
+    // until released or the server goes.
+    void setStalled(const std::string &path, bool stalled);
+    // Requests that hang at this moment.
+    int stalledNow() const { return m_stalledNow; }
+    // Sends the file at `path` with this Content-Encoding, unasked.
+    void setContentEncoding(const std::string &path, const std::string &encoding);
+    // How often `path` was requested.
+    int requestsOf(const std::string &path) const;
+
     // Behaviour of every response.
     void setLatencyMs(int ms) { m_latencyMs = ms; }
     // A pause before each piece (up to 64 KiB) of a file body: slow transfers.
@@ -84,6 +101,17 @@ private:
     std::map<std::string, int> m_statuses;
     std::map<std::string, std::uint64_t> m_truncated;
     std::map<std::string, std::string> m_sizeOverrides;
+    struct Failing {
+        int status = 0;
+        int remaining = 0;
+        std::optional<std::string> retryAfter;
+    };
+    std::map<std::string, Failing> m_failNext;
+    std::map<std::string, int> m_cutNext;
+    std::set<std::string> m_stalled;
+    std::map<std::string, std::string> m_encodings;
+    std::shared_ptr<struct StallGate> m_gate;
+    std::atomic<int> m_stalledNow{0};
     std::atomic<int> m_latencyMs{0};
     std::atomic<int> m_chunkDelayMs{0};
     std::atomic<bool> m_omitLength{false};

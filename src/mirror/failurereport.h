@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// One thing a mirror run could not put in place.
+struct MirrorFailure {
+    enum class Kind { Folder, File };
+    Kind kind = Kind::File;
+    std::string remotePath;  // as requested, below the base URL
+    std::string localPath;
+    std::string cause;
+};
+
+// One line a failure: "folder|file  REMOTE -> LOCAL: CAUSE".
+std::string failureLine(const MirrorFailure &failure);
+
+// The plain-text report of a run's failures, as written to its file.
+std::string failureReport(const std::string &source, const std::string &destination,
+                          const std::vector<MirrorFailure> &failures);
+
+// Writes the report into `folder` (made when missing) under a name of its
+// own and gives the file's path. Raises when it can not be written.
+std::string writeFailureReport(const std::string &folder, const std::string &source,
+                               const std::string &destination, const std::vector<MirrorFailure> &failures);

@@ -1,0 +1,135 @@
+#include "mirror/fetchrecord.h"
+
+#include "remote/printline.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <atomic>
+
+namespace {
+
+QString q(const std::string &s) { return QString::fromStdString(s); }
+
+std::string lastErrorOf(const QSqlQuery &query) { return query.lastError().text().toStdString(); }
+
+} // namespace
+
+FetchRecord::FetchRecord() = default;
+
+FetchRecord::~FetchRecord() { close(); }
+
+std::optional<std::string> FetchRecord::open(const std::filesystem::path &folder, const std::string &source)
+{
+    close();
+    static std::atomic<int> serial{0};
+    const std::string name = "kestrune-fetchrecord-" + std::to_string(++serial);
+    std::optional<std::string> failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), q(name));
+        db.setDatabaseName(QString::fromStdString((folder / FILE_NAME).u8string()));
+        // Another mirror process may write the same folder at the same time.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            failure = db.lastError().text().toStdString();
+        } else {
+            QSqlQuery query(db);
+            if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS fetched (source TEXT NOT NULL, path TEXT NOT NULL,"
+                                           " date TEXT NOT NULL, size TEXT NOT NULL, bytes INTEGER NOT NULL,"
+                                           " PRIMARY KEY (source, path))"))) {
+                failure = lastErrorOf(query);
+            } else {
+                query.prepare(QStringLiteral("SELECT path, date, size, bytes FROM fetched WHERE source = ?"));
+                query.addBindValue(q(source));
+                if (!query.exec()) {
+                    failure = lastErrorOf(query);
+                } else {
+                    while (query.next())
+                        m_known[query.value(0).toString().toStdString()] =
+                            Entry{query.value(1).toString().toStdString(), query.value(2).toString().toStdString(),
+                                  query.value(3).toULongLong()};
+                }
+            }
+        }
+        if (failure)
+            db.close();
+    }
+    if (failure) {
+        QSqlDatabase::removeDatabase(q(name));
+        m_known.clear();
+        return "Can not keep the record of fetched files in " + (folder / FILE_NAME).u8string() + ": " + *failure;
+    }
+    m_connection = name;
+    m_source = source;
+    return std::nullopt;
+}
+
+std::optional<FetchRecord::Entry> FetchRecord::find(const std::string &path) const
+{
+    const auto it = m_known.find(path);
+    if (it == m_known.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void FetchRecord::put(const std::string &path, const Entry &entry)
+{
+    if (!isOpen())
+        return;
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_pending.emplace_back(path, entry);
+}
+
+bool FetchRecord::hasPending() const
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return !m_pending.empty();
+}
+
+void FetchRecord::flush()
+{
+    if (!isOpen())
+        return;
+    std::vector<std::pair<std::string, Entry>> batch;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        batch.swap(m_pending);
+    }
+    if (batch.empty())
+        return;
+    QSqlDatabase db = QSqlDatabase::database(q(m_connection), false);
+    db.transaction();
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO fetched (source, path, date, size, bytes)"
+                                 " VALUES (?, ?, ?, ?, ?)"));
+    for (const auto &[path, e] : batch) {
+        query.addBindValue(q(m_source));
+        query.addBindValue(q(path));
+        query.addBindValue(q(e.date));
+        query.addBindValue(q(e.size));
+        query.addBindValue(QVariant::fromValue<qulonglong>(e.bytes));
+        if (!query.exec()) {
+            remote::printLine("Can not update the record of fetched files: " + lastErrorOf(query));
+            break;
+        }
+    }
+    if (!db.commit())
+        remote::printLine("Can not update the record of fetched files: " + db.lastError().text().toStdString());
+}
+
+void FetchRecord::close()
+{
+    if (!isOpen())
+        return;
+    flush();
+    {
+        QSqlDatabase db = QSqlDatabase::database(q(m_connection), false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(q(m_connection));
+    m_connection.clear();
+    m_known.clear();
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// What earlier runs fetched into one destination folder: for each file, the
+// listing's date and size texts at the time and the bytes written. A file
+// whose listing changed, or whose local size is no longer what was written,
+// is fetched again even when its size text still matches.
+//
+// Kept in an SQLite file in the destination itself, so that it travels with
+// the copy. Entries are written in small transactions as files complete: a
+// crash loses at most the entries of the last moments, never the file.
+class FetchRecord {
+public:
+    struct Entry {
+        std::string date;
+        std::string size;
+        std::uint64_t bytes = 0;
+        bool operator==(const Entry &o) const { return date == o.date && size == o.size && bytes == o.bytes; }
+    };
+
+    static constexpr const char *FILE_NAME = ".kestrune-mirror.db";
+
+    FetchRecord();
+    ~FetchRecord();
+    FetchRecord(const FetchRecord &) = delete;
+    FetchRecord &operator=(const FetchRecord &) = delete;
+
+    // Opens (or creates) the record in `folder` for the files of `source`
+    // (base URL and remote folder) and reads it. Gives the reason when it
+    // can not be used; the record then stays empty and keeps nothing.
+    std::optional<std::string> open(const std::filesystem::path &folder, const std::string &source);
+    bool isOpen() const { return !m_connection.empty(); }
+
+    // Any thread; find() sees what open() read, not what put() adds.
+    std::optional<Entry> find(const std::string &path) const;
+    void put(const std::string &path, const Entry &entry);
+    bool hasPending() const;
+
+    // Writes what put() gathered, in one transaction. On the thread that
+    // called open() only (the database connection belongs to it).
+    void flush();
+    void close();
+
+private:
+    std::string m_connection;
+    std::string m_source;
+    std::unordered_map<std::string, Entry> m_known;
+    mutable std::mutex m_mutex;
+    std::vector<std::pair<std::string, Entry>> m_pending;
+};
