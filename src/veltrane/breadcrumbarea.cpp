@@ -1,6 +1,7 @@
 #include "veltrane/breadcrumbarea.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -26,6 +27,34 @@ BreadcrumbArea::BreadcrumbArea(QWidget *parent) : QScrollArea(parent)
     // A new path, or less room, shows the end of the path.
     connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this,
             [this](int, int max) { horizontalScrollBar()->setValue(max); });
+
+    m_more = new QLabel(QStringLiteral("\u2026 "), this);
+    m_more->setObjectName(QStringLiteral("breadcrumbMore"));
+    m_more->setAutoFillBackground(true);
+    m_more->setCursor(Qt::PointingHandCursor);
+    m_more->installEventFilter(this);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeMore(); });
+    placeMore();
+}
+
+void BreadcrumbArea::showEnd()
+{
+    horizontalScrollBar()->setValue(horizontalScrollBar()->maximum());
+}
+
+void BreadcrumbArea::placeMore()
+{
+    m_more->adjustSize();
+    const QRect room = viewport()->geometry();
+    m_more->setGeometry(room.x(), room.y(), m_more->width(), room.height());
+    m_more->setVisible(horizontalScrollBar()->value() > 0);
+    m_more->raise();
+}
+
+void BreadcrumbArea::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    placeMore();
 }
 
 QSize BreadcrumbArea::sizeHint() const
@@ -40,6 +69,11 @@ QSize BreadcrumbArea::minimumSizeHint() const
 
 bool BreadcrumbArea::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_more && event->type() == QEvent::MouseButtonPress) {
+        QScrollBar *bar = horizontalScrollBar();
+        bar->setValue(bar->value() - viewport()->width() * 3 / 4);
+        return true;
+    }
     if (watched == viewport() && event->type() == QEvent::Wheel) {
         const auto *wheel = static_cast<QWheelEvent *>(event);
         const QPoint delta = wheel->angleDelta();

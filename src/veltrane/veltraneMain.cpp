@@ -2,6 +2,7 @@
 
 #include "launcher/position.h"
 #include "remote/constants.h"
+#include "veltrane/breadcrumbarea.h"
 #include "veltrane/veltraneconfig.h"
 #include "veltrane/veltranesettings.h"
 #include "veltrane/veltraneutil.h"
@@ -130,6 +131,8 @@ void MainWindow::displayFolder(const QString &folder)
         hlFolder->addWidget(label);
     }
     hlFolder->addStretch();
+    // A path as long as the one before leaves the scroll range as it was.
+    breadcrumbArea->showEnd();
 }
 
 void MainWindow::clickToFolder(const QString &path)

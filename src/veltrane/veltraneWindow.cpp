@@ -27,6 +27,7 @@
 namespace {
 
 const int ROW_HEIGHT = 12;
+const int BAR_HEIGHT = 28;
 
 } // namespace
 
@@ -208,6 +209,11 @@ void veltraneWindow::updateFonts()
     const int rowHeight = std::max(ROW_HEIGHT, QFontMetrics(font).height());
     tableView->verticalHeader()->setMinimumSectionSize(rowHeight);
     tableView->verticalHeader()->setDefaultSectionSize(rowHeight);
+    // The breadcrumb bar likewise, where a high logical DPI makes the
+    // text taller than the bar.
+    const int barHeight = std::max(BAR_HEIGHT, QFontMetrics(font).height() + 8);
+    frame->setMinimumHeight(barHeight);
+    frame->setMaximumHeight(barHeight);
     // The icons follow the screen's pixel ratio, so they stay sharp there.
     setDefaultIconsFromBase64Data();
     update();

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -320,6 +321,15 @@ TEST_F(Browse, DeepPathLeavesTheWindowWidthAndShowsItsEnd)
         return inArea.right() <= bar.right() && inArea.right() > bar.right() - 40;
     };
     EXPECT_TRUE(lastVisible());
+    // "…" tells that the path goes on to the left; a click shows that part.
+    auto *more = w.breadcrumbArea->findChild<QLabel *>("breadcrumbMore");
+    ASSERT_NE(more, nullptr);
+    EXPECT_TRUE(more->isVisible());
+    QTest::mousePress(more, Qt::LeftButton);
+    EXPECT_FALSE(lastVisible());
+    w.clickToFolder(deep);
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(lastVisible());
 
     // The window can be made narrower; the last column takes the extra width.
     w.resize(420, 400);
@@ -330,6 +340,9 @@ TEST_F(Browse, DeepPathLeavesTheWindowWidthAndShowsItsEnd)
     QApplication::processEvents();
     QHeaderView *columns = w.tableView->horizontalHeader();
     EXPECT_EQ(columns->sectionViewportPosition(3) + columns->sectionSize(3), columns->viewport()->width());
+    w.clickToFolder("/");
+    ASSERT_TRUE(idle());
+    EXPECT_FALSE(more->isVisible());
 }
 
 TEST_F(Browse, FailedNavigationKeepsTheFolderShown)
