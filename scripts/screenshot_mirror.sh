@@ -24,6 +24,8 @@ unset QT_QPA_PLATFORM
 for scale in 1 2; do
   QT_SCALE_FACTOR=$scale xvfb-run -a -s "-screen 0 1280x1024x24" \
     "$DRIVER" shots "$BUILD/kestrune" "$OUT" "scale${scale}00"
+  QT_SCALE_FACTOR=$scale xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$DRIVER" shots "$BUILD/kestrune" "$OUT" "scale${scale}00-failing" failures
 done
 if [ "$ROUNDS" -gt 0 ]; then
   xvfb-run -a -s "-screen 0 1280x1024x24" "$DRIVER" close "$BUILD/kestrune" "$ROUNDS"

@@ -3,6 +3,9 @@
 //   tree       ~200 folders, 3,000 files of 1-50 KB, 20 ms per response:
 //              read + copy against the latency floor, connections and
 //              requests per phase, then a second run over the complete copy
+//   retry      the same tree with 5 % of the file requests answered 503 once
+//   signal     SIGINT during a stalled transfer: time until kmirrorbench
+//              has ended, and what it left
 //   big        one 1 GiB file: peak memory of the mirror process
 //   discovery  100,000 files in 1,000 folders: peak memory of the search
 #include "listingserver.h"
@@ -13,7 +16,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <filesystem>
 #include <iostream>
 #include <random>
@@ -34,7 +40,7 @@ struct Run {
     std::string output;
 };
 
-Run runBench(const std::vector<std::string> &args)
+Run runBench(const std::vector<std::string> &args, const std::function<void(pid_t)> &whileRunning = {})
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -53,6 +59,8 @@ Run runBench(const std::vector<std::string> &args)
         _exit(127);
     }
     close(fds[1]);
+    if (whileRunning)
+        whileRunning(pid);
     Run r;
     char buf[4096];
     ssize_t n;
@@ -80,7 +88,7 @@ void printRun(const Run &r)
     std::printf("  exit %d, process wall %.3f s\n", r.exitCode, r.wall);
 }
 
-void benchTree()
+void benchTree(bool busyFiles)
 {
     testsupport::ListingServer server;
     std::mt19937 rng(42);
@@ -93,17 +101,25 @@ void benchTree()
             folders.push_back("/bench/A" + std::to_string(a) + "/B" + std::to_string(b));
     }
     int nfiles = 0;
+    int busy = 0;
     for (const auto &f : folders) {
         server.addFolder(f);
-        for (int i = 0; i < 15; ++i, ++nfiles)
-            server.addFile(f + "/file" + std::to_string(i) + ".zip", std::string(size_t(size(rng)), 'z'));
+        for (int i = 0; i < 15; ++i, ++nfiles) {
+            const std::string path = f + "/file" + std::to_string(i) + ".zip";
+            server.addFile(path, std::string(size_t(size(rng)), 'z'));
+            if (busyFiles && nfiles % 20 == 7) {
+                server.failNext(path, 503, 1);
+                ++busy;
+            }
+        }
     }
     const int nfolders = int(folders.size()) + 1;
     server.setLatencyMs(LATENCY_MS);
 
     const fs::path local = freshFolder("tree");
     const double floor = (nfolders + nfiles) * LATENCY_MS / 1000.0 / WORKERS;
-    std::printf("== tree: %d folders, %d files of 1-50 KB, %d ms per response\n", nfolders, nfiles, LATENCY_MS);
+    std::printf("== tree: %d folders, %d files of 1-50 KB, %d ms per response; %d files answered 503 once\n",
+                nfolders, nfiles, LATENCY_MS, busy);
     Run r = runBench({"--quiet", server.baseUrl(), "/bench", local.string()});
     printRun(r);
     std::printf("  latency floor (folders + files) x %d ms / %d = %.3f s; ratio %.3f\n", LATENCY_MS, WORKERS,
@@ -114,7 +130,7 @@ void benchTree()
                 server.fileConnectionCount(), server.requestCount());
     int withServerTime = 0, onDisk = 0;
     for (const auto &e : fs::recursive_directory_iterator(local)) {
-        if (!e.is_regular_file())
+        if (!e.is_regular_file() || e.path().filename() == ".kestrune-mirror.db")
             continue;
         ++onDisk;
         struct stat st {};
@@ -122,6 +138,10 @@ void benchTree()
             ++withServerTime;
     }
     std::printf("  %d files on disk, %d with the server's time\n", onDisk, withServerTime);
+    if (busyFiles) {
+        fs::remove_all(local);
+        return;
+    }
 
     server.resetCounters();
     const double floor2 = nfolders * LATENCY_MS / 1000.0 / WORKERS;
@@ -131,6 +151,41 @@ void benchTree()
     std::printf("  %d listing requests, %d file requests; floor folders x %d ms / %d = %.3f s; ratio %.3f\n",
                 server.listingRequestCount(), server.fileRequestCount(), LATENCY_MS, WORKERS, floor2,
                 r.wall / floor2);
+    fs::remove_all(local);
+}
+
+void benchSignal()
+{
+    testsupport::ListingServer server;
+    for (int i = 0; i < 30; ++i)
+        server.addFile("/sig/small" + std::to_string(i) + ".txt", std::string(5000, 's'));
+    server.addGeneratedFile("/sig/stalled.bin", 4 << 20);
+    server.setStalled("/sig/stalled.bin", true);
+    const fs::path local = freshFolder("signal");
+    std::printf("== SIGINT during a stalled transfer\n");
+    double stopToEnd = -1;
+    const Run r = runBench({"--quiet", server.baseUrl(), "/sig", local.string()}, [&](pid_t pid) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        auto temporary = [&] {
+            std::error_code ec;
+            for (const auto &e : fs::directory_iterator(local, ec))
+                if (e.path().filename().string().find("__ZRK") != std::string::npos)
+                    return true;
+            return false;
+        };
+        while (!(server.stalledNow() > 0 && temporary()) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto t0 = std::chrono::steady_clock::now();
+        kill(pid, SIGINT);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        stopToEnd = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        std::printf("  exit status %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    });
+    int left = 0;
+    for (const auto &e : fs::directory_iterator(local))
+        left += e.path().filename().string().find("__ZRK") != std::string::npos;
+    std::printf("  SIGINT -> process end: %.1f ms; temporary files left: %d\n", stopToEnd, left);
     fs::remove_all(local);
 }
 
@@ -167,10 +222,14 @@ int main(int argc, char **argv)
 {
     std::vector<std::string> which(argv + 1, argv + argc);
     if (which.empty())
-        which = {"tree", "big", "discovery"};
+        which = {"tree", "retry", "signal", "big", "discovery"};
     for (const auto &w : which) {
         if (w == "tree")
-            benchTree();
+            benchTree(false);
+        else if (w == "retry")
+            benchTree(true);
+        else if (w == "signal")
+            benchSignal();
         else if (w == "big")
             benchBig();
         else if (w == "discovery")

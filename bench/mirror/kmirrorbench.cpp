@@ -1,10 +1,16 @@
 // kmirrorbench [--discover-only] [--quiet] BASEURL RFP LFOLDER
 // Mirrors the remote folder RFP below BASEURL into LFOLDER as the mirror
-// window does, without a window. Exit status 0 when every file is in place.
+// window does, without a window. Exit status 0 when every file is in place,
+// 1 when some are not or the run failed (the cause on standard error), and
+// 128 + the signal when SIGINT or SIGTERM stopped it (transfers in flight
+// end at once; no temporary file stays).
 #include "mirror/mirror.h"
 #include "mirror/mutil.h"
 
+#include <csignal>
 #include <chrono>
+#include <pthread.h>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -58,7 +64,7 @@ double peakMiB()
 
 } // namespace
 
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     bool discoverOnly = false, quiet = false;
     std::vector<std::string> args;
@@ -84,6 +90,31 @@ int main(int argc, char **argv)
         lastStatus = t;
     });
 
+    // SIGINT and SIGTERM are taken by one thread, which stops the run; the
+    // workers, started later, inherit the blocked mask. SIGUSR2 only ends
+    // the watcher when the run is over.
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int sig : {SIGINT, SIGTERM, SIGUSR2})
+        sigaddset(&signals, sig);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::atomic<int> stoppedBy{0};
+    std::thread watcher([&mirror, &stoppedBy, signals] {
+        int sig = 0;
+        if (sigwait(&signals, &sig) == 0 && sig != SIGUSR2) {
+            stoppedBy = sig;
+            mirror.pause();
+        }
+    });
+    struct WatcherEnd {
+        std::thread &t;
+        ~WatcherEnd()
+        {
+            pthread_kill(t.native_handle(), SIGUSR2);
+            t.join();
+        }
+    } watcherEnd{watcher};
+
     NullBuffer null;
     std::streambuf *out = std::cout.rdbuf();
     if (quiet)
@@ -98,6 +129,10 @@ int main(int argc, char **argv)
     const double wall = secondsSince(start);
     std::cout.rdbuf(out);
 
+    if (stoppedBy) {
+        std::fprintf(stderr, "kmirrorbench: stopped by signal %d\n", int(stoppedBy));
+        return 128 + stoppedBy;
+    }
     const Tree::RootNode *tree = mirror.tree();
     const int folders = tree ? tree->nfolders : 0;
     const int files = tree ? tree->nfiles : 0;
@@ -109,9 +144,23 @@ int main(int argc, char **argv)
     std::printf("copy: %.3f s, %d in place, %d failed\n", copyTime, mirror.downloaded(), mirror.failed());
     std::printf("wall time: %.3f s, %.1f files/s\n", wall, wall > 0 ? files / wall : 0.0);
     std::printf("last status: %s\n", lastStatus.c_str());
+    if (const auto fatal = mirror.fatalError())
+        std::fprintf(stderr, "kmirrorbench: %s\n", fatal->c_str());
     std::printf("peak memory: %.1f MiB\n", peakMiB());
     if (!tree)
         return 1;
     const int missing = missingFiles(*tree, lfolder);
     return missing == 0 && mirror.failed() == 0 ? 0 : 1;
+}
+
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "kmirrorbench: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "kmirrorbench: unknown error\n");
+    }
+    return 1;
 }

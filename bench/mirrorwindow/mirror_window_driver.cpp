@@ -1,6 +1,9 @@
 // Runs the kestrune executable in mirror mode against a local listing
 // server that looks like a meeting folder, on the X display of DISPLAY.
-//   shots <kestrune> <outdir> <prefix>  screenshots at start, mid-download, end
+//   shots <kestrune> <outdir> <prefix> [failures]
+//                                       screenshots at start, mid-download, end;
+//                                       with "failures", two files fail and the
+//                                       end shows their list too
 //   close <kestrune> <rounds>           closes the window mid-download and
 //                                       reports the time until the process ends
 #include "listingserver.h"
@@ -107,7 +110,7 @@ Local scan(const std::string &folder)
     if (!fs::exists(folder, ec))
         return l;
     for (const auto &e : fs::recursive_directory_iterator(folder, ec))
-        if (e.is_regular_file())
+        if (e.is_regular_file() && e.path().filename() != ".kestrune-mirror.db")
             ++(e.path().filename().string().find("__ZRK") != std::string::npos ? l.temporary : l.complete);
     return l;
 }
@@ -130,10 +133,16 @@ bool launch(Launched &l, const std::string &exe, const testsupport::ListingServe
     return waitUntil([&] { return (l.window = findMirrorWindow()) != 0; }, std::chrono::seconds(20));
 }
 
-int shots(const std::string &exe, const std::string &outdir, const std::string &prefix)
+int shots(const std::string &exe, const std::string &outdir, const std::string &prefix, bool failures)
 {
     testsupport::ListingServer s;
-    const Served served = serveMeeting(s);
+    Served served = serveMeeting(s);
+    const std::string root = "/ftp/tsg_sa/WG2_Arch/TSGS2_165_Hyderabad_2024-10";
+    if (failures) {
+        s.setStatus(root + "/Docs/S2-2409012.zip", 404);
+        s.setStatus(root + "/Inbox/Drafts", 403);
+        served.files -= 13;
+    }
     s.setLatencyMs(60);
     s.setChunkDelayMs(25);
     QTemporaryDir tmp;
@@ -159,6 +168,23 @@ int shots(const std::string &exe, const std::string &outdir, const std::string &
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     shoot(l.window, outdir + "/" + prefix + "-3-end.png");
+    if (failures) {
+        std::vector<Window> dialogs;
+        // The status line opens the list.
+        if (!waitUntil(
+                [&] {
+                    click(l.window, 100, 110);
+                    return waitUntil([&] { return !(dialogs = windowsTitled("Failures")).empty(); },
+                                     std::chrono::seconds(1));
+                },
+                std::chrono::seconds(10))) {
+            std::cerr << "the list of failures did not open" << std::endl;
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        shoot(dialogs.front(), outdir + "/" + prefix + "-4-failures.png");
+        closeWindow(dialogs.front());
+    }
     closeWindow(l.window);
     l.process.waitForFinished(10000);
     std::cout << "files " << served.files << ", exit " << l.process.exitCode() << std::endl;
@@ -201,11 +227,11 @@ int closeBench(const std::string &exe, int rounds)
 int main(int argc, char **argv)
 {
     const std::vector<std::string> a(argv + 1, argv + argc);
-    if (a.size() == 4 && a[0] == "shots")
-        return shots(a[1], a[2], a[3]);
+    if ((a.size() == 4 || a.size() == 5) && a[0] == "shots")
+        return shots(a[1], a[2], a[3], a.size() == 5 && a[4] == "failures");
     if (a.size() == 3 && a[0] == "close")
         return closeBench(a[1], std::max(1, std::atoi(a[2].c_str())));
-    std::cerr << "usage: mirror_window_driver shots <kestrune> <outdir> <prefix>\n"
+    std::cerr << "usage: mirror_window_driver shots <kestrune> <outdir> <prefix> [failures]\n"
                  "       mirror_window_driver close <kestrune> <rounds>"
               << std::endl;
     return 2;

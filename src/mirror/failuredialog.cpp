@@ -31,7 +31,7 @@ FailureDialog::FailureDialog(QWidget *parent) : QDialog(parent)
     list = new QPlainTextEdit(this);
     list->setObjectName(QStringLiteral("list"));
     list->setReadOnly(true);
-    list->setLineWrapMode(QPlainTextEdit::NoWrap);
+    list->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -47,7 +47,7 @@ FailureDialog::FailureDialog(QWidget *parent) : QDialog(parent)
     layout->addWidget(summary);
     layout->addWidget(list, 1);
     layout->addWidget(buttons);
-    resize(640, 300);
+    resize(720, 320);
 }
 
 void FailureDialog::setFailures(const QStringList &lines, const QString &reportPath, bool canRetry)

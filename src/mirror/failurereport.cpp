@@ -2,35 +2,17 @@
 
 #include "remote/process.h"
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string localTime(const char *format)
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &now);
-#else
-    localtime_r(&now, &tm);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, format, &tm);
-    return text;
-}
-
-} // namespace
 
 std::string failureLine(const MirrorFailure &f)
 {
-    return std::string(f.kind == MirrorFailure::Kind::Folder ? "folder " : "file   ") + f.remotePath + " -> "
-        + f.localPath + ": " + f.cause;
+    const std::string &path = f.relativePath.empty() ? f.remotePath : f.relativePath;
+    return std::string(f.kind == MirrorFailure::Kind::Folder ? "folder " : "file   ") + path + ": " + f.cause;
 }
 
 std::string failureReport(const std::string &source, const std::string &destination,
@@ -42,11 +24,14 @@ std::string failureReport(const std::string &source, const std::string &destinat
     std::string text = "Kestrune mirror: what could not be put in place\n";
     text += "From: " + source + "\n";
     text += "To:   " + destination + "\n";
-    text += "When: " + localTime("%Y-%m-%d %H:%M:%S") + "\n";
+    text += "When: " + remote::localTimeText("%Y-%m-%d %H:%M:%S") + "\n";
     text += std::to_string(failures.size() - size_t(folders)) + " files and " + std::to_string(folders)
         + " folders failed\n\n";
-    for (const auto &f : failures)
-        text += failureLine(f) + "\n";
+    for (const auto &f : failures) {
+        text += std::string(f.kind == MirrorFailure::Kind::Folder ? "folder " : "file   ") + f.remotePath + "\n";
+        text += "  to:    " + f.localPath + "\n";
+        text += "  cause: " + f.cause + "\n";
+    }
     return text;
 }
 
@@ -56,7 +41,7 @@ std::string writeFailureReport(const std::string &folder, const std::string &sou
     const fs::path dir = fs::u8path(folder);
     fs::create_directories(dir);
     const fs::path file =
-        dir / fs::u8path("mirror-" + localTime("%Y%m%d-%H%M%S") + "-" + std::to_string(remote::processId()) + ".txt");
+        dir / fs::u8path("mirror-" + remote::localTimeText("%Y%m%d-%H%M%S") + "-" + std::to_string(remote::processId()) + ".txt");
     const fs::path tmp = fs::path(file).concat(".part");
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);

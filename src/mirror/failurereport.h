@@ -9,9 +9,11 @@ struct MirrorFailure {
     std::string remotePath;  // as requested, below the base URL
     std::string localPath;
     std::string cause;
+    std::string relativePath;  // below the mirrored folder, "/" for the folder itself
 };
 
-// One line a failure: "folder|file  REMOTE -> LOCAL: CAUSE".
+// One line a failure, its path below the mirrored folder: "folder PATH:
+// CAUSE" or "file   PATH: CAUSE".
 std::string failureLine(const MirrorFailure &failure);
 
 // The plain-text report of a run's failures, as written to its file.

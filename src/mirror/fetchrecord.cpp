@@ -37,6 +37,13 @@ std::optional<std::string> FetchRecord::open(const std::filesystem::path &folder
             failure = db.lastError().text().toStdString();
         } else {
             QSqlQuery query(db);
+            // Commits go to the write-ahead log without waiting for the disk:
+            // a crash of the process loses nothing committed, and the
+            // files being downloaded do not queue behind the record's syncs.
+            // Where the folder's file system has no shared memory (a network
+            // share), SQLite keeps its usual journal.
+            query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
             if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS fetched (source TEXT NOT NULL, path TEXT NOT NULL,"
                                            " date TEXT NOT NULL, size TEXT NOT NULL, bytes INTEGER NOT NULL,"
                                            " PRIMARY KEY (source, path))"))) {

@@ -369,7 +369,7 @@ void Mirror::listingFailed(const Job &job, DirNode &node, const std::string &cau
 {
     showmsg("During DTS, failed to retrieve folder (" + job.path + ")");
     showmsg("  : " + cause);
-    fail(MirrorFailure{MirrorFailure::Kind::Folder, job.path, localPathOf(node), cause}, &node, true);
+    fail(MirrorFailure{MirrorFailure::Kind::Folder, job.path, localPathOf(node), cause, node.fullpath()}, &node, true);
     if (!job.parent)
         fatal(cause);  // nothing below it can be known: the run ends here
 }
@@ -502,7 +502,7 @@ void Mirror::copy(const std::string &lfolder_, ProgressCallback progress)
     }
     for (const auto &[file, cause] : unreachable) {
         fail(MirrorFailure{MirrorFailure::Kind::File, remotePathOf(*file), localPathOf(*file),
-                           "not fetched: " + cause},
+                           "not fetched: " + cause, file->fullpath()},
              file);
         finishFile(false);
     }
@@ -572,7 +572,8 @@ void Mirror::foldersync(bool first)
 
 bool Mirror::skipFolder(const DirNode &folder, const std::string &cause)
 {
-    const MirrorFailure failure{MirrorFailure::Kind::Folder, remotePathOf(folder), localPathOf(folder), cause};
+    const MirrorFailure failure{MirrorFailure::Kind::Folder, remotePathOf(folder), localPathOf(folder), cause,
+                                folder.fullpath()};
     m_skippedFolders.emplace(&folder, cause);
     fail(failure, &folder);
     remote::printLine(failureLine(failure));
@@ -616,7 +617,8 @@ bool Mirror::prepareFolder(DirNode &folder, bool first)
     } catch (const std::exception &e) {
         if (!isRoot)
             return skipFolder(folder, e.what());
-        const MirrorFailure failure{MirrorFailure::Kind::Folder, remotePathOf(folder), localPathOf(folder), e.what()};
+        const MirrorFailure failure{MirrorFailure::Kind::Folder, remotePathOf(folder), localPathOf(folder), e.what(),
+                                    folder.fullpath()};
         fail(failure, &folder);
         fatal(e.what());
         return false;
@@ -700,7 +702,7 @@ void Mirror::finishFile(bool inPlace)
 void Mirror::fileFailed(const FileNode &file, const std::string &cause, bool raised)
 {
     const std::string lpath = localPathOf(file);
-    const MirrorFailure failure{MirrorFailure::Kind::File, remotePathOf(file), lpath, cause};
+    const MirrorFailure failure{MirrorFailure::Kind::File, remotePathOf(file), lpath, cause, file.fullpath()};
     if (raised) {
         statusmsg("ERROR: " + cause);
         std::error_code ec;

@@ -151,6 +151,24 @@ RequestOptions fileRequest()
     return o;
 }
 
+// The body of an error answer is read and dropped, so that the connection
+// stays open for the next request (a retry, or the next file); a large one
+// is not worth it and ends the connection.
+constexpr std::size_t MAX_ERROR_BODY = 64 * 1024;
+
+struct ErrorBodyTooLarge {};
+
+struct ErrorBody {
+    bool active = false;
+    std::size_t bytes = 0;
+    void take(std::size_t n)
+    {
+        bytes += n;
+        if (bytes > MAX_ERROR_BODY)
+            throw ErrorBodyTooLarge{};
+    }
+};
+
 // Why a request got no body, and whether another attempt may succeed.
 struct Refusal {
     std::string text;
@@ -179,6 +197,8 @@ std::optional<Refusal> fetchFile(const ProxySettings &proxy, const std::string &
     options.freshConnection = freshConnection;
     try {
         http_request(proxy, fileurl, options, handlers);
+    } catch (const ErrorBodyTooLarge &) {
+        // The error itself was noted when its headers came.
     } catch (const HttpError &e) {
         if (cancel && cancel->load())
             throw TransferCancelled(e.what());
@@ -199,17 +219,8 @@ bool unwritableName(const std::string &name)
 
 std::string tmpfilename(const std::string &filename)
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &now);
-#else
-    localtime_r(&now, &tm);
-#endif
-    char stamp[16];
-    std::strftime(stamp, sizeof stamp, "%m%d%H%M%S", &tm);
     return filename + "__ZRK" + std::to_string(processId()) + "_" + std::to_string(threadId()) + "_"
-        + stamp;
+        + localTimeText("%m%d%H%M%S");
 }
 
 bool cn_download(const ProxySettings &proxy, const std::string &url, const std::string &rfullpath,
@@ -231,11 +242,13 @@ bool cn_download(const ProxySettings &proxy, const std::string &url, const std::
     std::optional<std::string> failure;
     std::unique_ptr<TempFile> tmp;
     std::uint64_t length = 0;
+    ErrorBody errorBody;
     StreamHandlers handlers;
     handlers.onResponse = [&](const HttpResponse &r) {
         if (r.isError()) {
             failure = r.statusError().what();
-            return false;
+            errorBody.active = true;
+            return true;
         }
         const auto header = r.header("Content-Length");
         const auto value = header ? wholeNumber(*header) : std::nullopt;
@@ -250,6 +263,8 @@ bool cn_download(const ProxySettings &proxy, const std::string &url, const std::
         return true;
     };
     handlers.onChunk = [&](const char *data, std::size_t n) {
+        if (errorBody.active)
+            return errorBody.take(n);
         tmp->write(data, n);
         // A server may announce 0 and still send a body; the size check at
         // the end rejects it, the progress must not divide by zero first.
@@ -301,11 +316,13 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
     std::string lastModified;
     bool unvouched = false;
     std::uint64_t keptSize = 0;
+    ErrorBody errorBody;
     StreamHandlers handlers;
     handlers.onResponse = [&](const HttpResponse &r) {
         if (r.isError()) {
             failure = Refusal::of(r.statusError());
-            return false;
+            errorBody.active = true;
+            return true;
         }
         lastModified = r.header("Last-Modified").value_or("");
         const auto remoteSize = r.header("Content-Length");
@@ -343,7 +360,11 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
         tmp = std::make_unique<TempFile>(target, options.cancel);
         return true;
     };
-    handlers.onChunk = [&](const char *data, std::size_t n) { tmp->write(data, n); };
+    handlers.onChunk = [&](const char *data, std::size_t n) {
+        if (errorBody.active)
+            return errorBody.take(n);
+        tmp->write(data, n);
+    };
     if (auto refused = fetchFile(proxy, fileurl, handlers, options.cancel, options.freshConnection,
                                  [&tmp] { return bool(tmp); }))
         failure = refused;

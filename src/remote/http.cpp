@@ -41,6 +41,60 @@ struct ThreadHandle {
     }
 };
 
+// Each thread also keeps one multi handle to run its transfers on: its own
+// wait can be kept short, so that a cancel flag ends even a transfer on
+// which nothing arrives at once (libcurl's own loop looks about once a
+// second then).
+constexpr int CANCEL_POLL_MS = 25;
+
+struct ThreadMulti {
+    CURLM *multi = nullptr;
+    ThreadMulti()
+    {
+        globalInit();
+        multi = curl_multi_init();
+    }
+    ~ThreadMulti()
+    {
+        if (multi)
+            curl_multi_cleanup(multi);
+    }
+};
+
+CURLcode runTransfer(CURL *curl, const std::atomic<bool> *cancel)
+{
+    thread_local ThreadMulti handle;
+    if (!handle.multi)
+        return curl_easy_perform(curl);
+    if (curl_multi_add_handle(handle.multi, curl) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(handle.multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        bool done = false;
+        int queued = 0;
+        while (CURLMsg *msg = curl_multi_info_read(handle.multi, &queued)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl) {
+                result = msg->data.result;
+                done = true;
+            }
+        }
+        if (done)
+            break;
+        if (cancel && cancel->load()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(handle.multi, nullptr, 0, cancel ? CANCEL_POLL_MS : 1000, nullptr);
+    }
+    curl_multi_remove_handle(handle.multi, curl);
+    return result;
+}
+
 CURL *threadCurl()
 {
     thread_local ThreadHandle handle;
@@ -215,7 +269,7 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
 
     char errbuf[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-    const CURLcode rc = curl_easy_perform(curl);
+    const CURLcode rc = runTransfer(curl, options.cancel);
     if (list)
         curl_slist_free_all(list);
 

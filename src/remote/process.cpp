@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -34,6 +35,20 @@ unsigned long long threadId()
 #else
     return static_cast<unsigned long long>(syscall(SYS_gettid));
 #endif
+}
+
+std::string localTimeText(const char *format)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &now);
+#else
+    localtime_r(&now, &tm);
+#endif
+    char text[64];
+    const std::size_t n = std::strftime(text, sizeof text, format, &tm);
+    return std::string(text, n);
 }
 
 bool processAlive(unsigned long long pid)

@@ -161,6 +161,11 @@ TEST_F(Engine, RetryFailedAsksOnlyForWhatFailed)
     run(*first, "/r");
     EXPECT_EQ(rec.status.back(), "Downloading files [3/4]: Ended with 2 failures");
     ASSERT_EQ(first->failures().size(), 2u);
+    std::ifstream reportFile(first->reportPath());
+    const std::string report{std::istreambuf_iterator<char>(reportFile), {}};
+    EXPECT_NE(report.find("file   /r/bad.txt\n  to:    " + lfolder + "/bad.txt\n  cause: HTTP Error 404"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("folder /r/D\n"), std::string::npos) << report;
 
     server.resetCounters();
     Recorder again;

@@ -34,14 +34,29 @@ using namespace mirrorMain;
 
 namespace {
 
-QApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "test_mirrorwindow";
-    static char *argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
+// The application goes before the program's static objects do: Qt runs its
+// clean-up routines (those of the SQL module among them) when it goes, and
+// they use module state that static destruction would already have taken.
+class Application : public testing::Environment {
+public:
+    QApplication &get()
+    {
+        static int argc = 1;
+        static char name[] = "test_mirrorwindow";
+        static char *argv[] = {name, nullptr};
+        if (!m_app)
+            m_app = std::make_unique<QApplication>(argc, argv);
+        return *m_app;
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<QApplication> m_app;
+};
+
+Application *const APPLICATION = static_cast<Application *>(testing::AddGlobalTestEnvironment(new Application));
+
+QApplication &app() { return APPLICATION->get(); }
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30000)
 {
