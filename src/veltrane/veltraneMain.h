@@ -14,9 +14,10 @@
 #include <optional>
 #include <string>
 
-// One segment of the breadcrumb; a press on it (any button) emits clicked.
 class ExplorerSettings;
 
+// One segment of the breadcrumb; a press on it (any button but the mouse's
+// back and forward buttons) emits clicked.
 class FolderLabel : public QLabel {
     Q_OBJECT
 public:
