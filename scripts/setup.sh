@@ -13,17 +13,30 @@ PACKAGES=(
   xvfb libx11-dev fonts-crosextra-carlito xdotool
 )
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
+# scripts/windows-check.sh: the mingw-w64 cross compiler and Wine. wine64
+# alone runs 64-bit programs, so no i386 architecture is needed; the desktop
+# extras that Wine recommends (sound, video, GL) are left out.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64)
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+updated=
+# install_missing [apt-get option...] -- package...
+install_missing() {
+  local options=() missing=() p
+  while [ "$1" != "--" ]; do options+=("$1"); shift; done
+  shift
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
   echo "Installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
-fi
+  [ -n "$updated" ] || $SUDO apt-get update -qq
+  updated=1
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${options[@]}" "${missing[@]}"
+}
+install_missing -- "${PACKAGES[@]}"
+install_missing --no-install-recommends -- "${WINDOWS_PACKAGES[@]}"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"

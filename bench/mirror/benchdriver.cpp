@@ -30,7 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int LATENCY_MS = 20;
+// KMIRRORBENCH_LATENCY_MS changes it, e.g. to 0 to see the cost of the
+// work around the requests.
+const int LATENCY_MS = std::getenv("KMIRRORBENCH_LATENCY_MS") ? std::atoi(std::getenv("KMIRRORBENCH_LATENCY_MS")) : 20;
 constexpr int WORKERS = 10;
 constexpr std::int64_t SERVER_TIME = 1682858096;  // Sun, 30 Apr 2023 12:34:56 GMT
 
@@ -117,7 +119,7 @@ void benchTree(bool busyFiles)
     server.setLatencyMs(LATENCY_MS);
 
     const fs::path local = freshFolder("tree");
-    const double floor = (nfolders + nfiles) * LATENCY_MS / 1000.0 / WORKERS;
+    const double floor = std::max(1, LATENCY_MS) * (nfolders + nfiles) / 1000.0 / WORKERS;
     std::printf("== tree: %d folders, %d files of 1-50 KB, %d ms per response; %d files answered 503 once\n",
                 nfolders, nfiles, LATENCY_MS, busy);
     Run r = runBench({"--quiet", server.baseUrl(), "/bench", local.string()});

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Builds the platform layer (src/platform) for Windows with mingw-w64 and runs
+# its check program under Wine, on the Win32 functions themselves, with the
+# registry values of each stage set by `wine reg add` first. Then compiles the
+# Windows branches of the other sources with -fsyntax-only: Qt, libzip and the
+# PAC parser exist here only as Linux builds, so their headers stand in and
+# nothing of them is linked. Needs the packages that scripts/setup.sh installs
+# (g++-mingw-w64-x86-64-posix, wine, wine64). Runs headless: no X display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+CXX=x86_64-w64-mingw32-g++-posix
+FLAGS=(-std=c++17 -Wall -Wextra -Werror -O0 -pipe -I"$ROOT/src")
+started=$SECONDS
+
+for tool in "$CXX" wine wineboot wineserver; do
+  command -v "$tool" >/dev/null || { echo "windows-check: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
+done
+compile=("$CXX")
+command -v ccache >/dev/null && compile=(ccache "$CXX")
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrune-windows.XXXXXX")
+export WINEPREFIX=$WORK/prefix WINEARCH=win64 WINEDEBUG=-all
+# No Mono or Gecko installer, no menu entries, no display: a console program
+# needs none of them, and their first-run dialogs would wait for nobody.
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+unset DISPLAY WAYLAND_DISPLAY
+# Wine turns the Unix command line into UTF-16 through the locale's charset.
+export LC_ALL=C.UTF-8
+bootpid=
+cleanup() {
+  [ -n "$bootpid" ] && kill "$bootpid" 2>/dev/null && wait "$bootpid" 2>/dev/null
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# The new prefix boots while the compiler runs; the first boot takes the
+# longest part of the check.
+bootlog=$WORK/boot.log
+( rc=0; timeout 300 wineboot --init >"$bootlog" 2>&1 || rc=$?; echo $rc >"$WORK/boot.rc" ) &
+bootpid=$!
+
+# The layer and its check program, two compilers at a time, linked statically
+# so that Wine needs no DLL of the toolchain.
+mkdir -p "$WORK/obj"
+sources=(src/platform/*.cpp tests/platform/platformcheck.cpp)
+winsources=()
+for s in "${sources[@]}"; do
+  [[ $s == *_posix.cpp ]] || winsources+=("$s")
+done
+printf '%s\n' "${winsources[@]}" | xargs -P 2 -I{} sh -c \
+  'exec "$@" -c "{}" -o "'"$WORK"'/obj/$(echo "{}" | tr / _).o"' _ "${compile[@]}" "${FLAGS[@]}"
+"$CXX" -static -o "$WORK/platformcheck.exe" "$WORK"/obj/*.o -lshell32 -lole32 -ladvapi32
+built=$SECONDS
+
+# The Windows branches of the code around the layer, syntax only.
+QT=$(pkg-config --variable=includedir Qt5Core 2>/dev/null || echo /usr/include/x86_64-linux-gnu/qt5)
+mkdir -p "$WORK/include"
+for h in /usr/include/pacparser.h /usr/include/zip.h /usr/include/zipconf.h; do
+  [ -e "$h" ] && ln -s "$h" "$WORK/include/"
+done
+mapfile -t others < <({ ls src/*/*_win.cpp 2>/dev/null; grep -rlE '_WIN32|Q_OS_WIN' src --include='*.cpp'; } \
+  | grep -v '^src/platform/' | sort -u)
+printf '%s\n' "${others[@]}" | xargs -P 2 -I{} "${compile[@]}" "${FLAGS[@]}" -Wno-unused-parameter -fsyntax-only \
+  -DQT_NO_FOREACH -DKESTRUNE_VERSION='"0"' -isystem "$WORK/include" \
+  -isystem "$QT" -isystem "$QT/QtCore" -isystem "$QT/QtGui" -isystem "$QT/QtWidgets" {}
+echo "windows-check: syntax of ${#others[@]} Windows sources: ${others[*]}"
+checked=$SECONDS
+
+wait "$bootpid" || true
+if [ "$(cat "$WORK/boot.rc")" != 0 ]; then
+  echo "windows-check: wineboot failed:" >&2
+  cat "$bootlog" >&2
+  exit 1
+fi
+wineserver -w  # the boot's server saves the new registry as it ends
+wineserver -p  # one server for the reg and check runs that follow
+booted=$SECONDS
+
+KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings'
+reg() {
+  wine reg "$@" /f >/dev/null
+}
+run() {
+  wine "$WORK/platformcheck.exe" --registry "$1" --arguments "TSGC1_108_Göteborg" "東京"
+}
+
+reg add "$KEY" /v ProxyEnable /t REG_DWORD /d 1
+reg add "$KEY" /v ProxyServer /t REG_SZ /d "proxy.example:8080"
+reg add "$KEY" /v AutoConfigURL /t REG_SZ /d "http://wpad.example/proxy.pac"
+reg add "$KEY" /v KestruneExpandable /t REG_EXPAND_SZ /d '%USERPROFILE%\TSGC1_108_Göteborg\proxy.pac'
+status=0
+run 1 || status=1
+
+reg add "$KEY" /v ProxyEnable /t REG_DWORD /d 0
+reg add "$KEY" /v ProxyServer /t REG_SZ /d "http=proxy.example:8080;https=secure.example:8443;ftp=ftp.example:21"
+reg delete "$KEY" /v AutoConfigURL
+reg delete "$KEY" /v KestruneExpandable
+run 2 || status=1
+
+# Types that the values do not usually have.
+reg add "$KEY" /v ProxyEnable /t REG_SZ /d 1
+reg add "$KEY" /v AutoConfigURL /t REG_BINARY /d 68747470
+reg add "$KEY" /v ProxyServer /t REG_SZ /d ""
+run 3 || status=1
+
+echo "windows-check: build $((built - started)) s, syntax $((checked - built)) s," \
+  "Wine ready after $((booted - started)) s, total $((SECONDS - started)) s"
+exit $status

@@ -1,0 +1,47 @@
+#include "platform/files.h"
+
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+bool pathExists(const fs::path &path)
+{
+    return fileInfo(path).has_value();
+}
+
+bool isFolder(const fs::path &path)
+{
+    const auto info = fileInfo(path);
+    return info && info->isFolder;
+}
+
+bool createFolders(const fs::path &path)
+{
+    // Upwards to the first folder that is there, then down creating each.
+    std::vector<fs::path> missing;
+    for (fs::path p = path; !pathExists(p); p = p.parent_path()) {
+        missing.push_back(p);
+        if (p.parent_path() == p || p.parent_path().empty())
+            break;
+    }
+    for (auto p = missing.rbegin(); p != missing.rend(); ++p)
+        createFolder(*p);
+    return !missing.empty();
+}
+
+std::uint64_t fileSize(const fs::path &path)
+{
+    const auto info = fileInfo(path);
+    if (!info)
+        throw fs::filesystem_error("Can not read the size", path,
+                                   std::make_error_code(std::errc::no_such_file_or_directory));
+    if (info->isFolder)
+        throw fs::filesystem_error("Can not read the size", path,
+                                   std::make_error_code(std::errc::is_a_directory));
+    return info->size;
+}
+
+} // namespace platform

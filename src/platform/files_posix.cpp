@@ -1,0 +1,105 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+[[noreturn]] void fail(const char *what, const fs::path &path, int error)
+{
+    throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+
+struct DirCloser {
+    void operator()(DIR *d) const { closedir(d); }
+};
+
+} // namespace
+
+std::optional<FileInfo> fileInfo(const fs::path &path)
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        fail("Can not read the attributes", path, errno);
+    }
+    FileInfo info;
+    info.isLink = S_ISLNK(st.st_mode);
+    if (info.isLink && stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return info;  // a link that leads nowhere
+        fail("Can not read the attributes", path, errno);
+    }
+    info.isFolder = S_ISDIR(st.st_mode);
+    if (!info.isFolder)
+        info.size = std::uint64_t(st.st_size);
+    info.accessTime = std::int64_t(st.st_atime);
+    info.modificationTime = std::int64_t(st.st_mtime);
+    return info;
+}
+
+bool createFolder(const fs::path &path)
+{
+    if (mkdir(path.c_str(), 0777) == 0)
+        return true;
+    const int error = errno;
+    if (error == EEXIST && isFolder(path))
+        return false;
+    fail("Can not create the folder", path, error);
+}
+
+void renameReplacing(const fs::path &from, const fs::path &to)
+{
+    if (std::rename(from.c_str(), to.c_str()) != 0)
+        throw fs::filesystem_error("Can not rename", from, to, std::error_code(errno, std::generic_category()));
+}
+
+bool removePath(const fs::path &path)
+{
+    if (std::remove(path.c_str()) == 0)
+        return true;
+    if (errno == ENOENT)
+        return false;
+    fail("Can not remove", path, errno);
+}
+
+void setFileTimes(const fs::path &path, std::int64_t utcSeconds)
+{
+    struct timespec times[2];
+    times[0].tv_sec = time_t(utcSeconds);
+    times[0].tv_nsec = 0;
+    times[1] = times[0];
+    if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+        fail("Can not set the times", path, errno);
+}
+
+std::vector<std::string> folderEntries(const fs::path &path)
+{
+    std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
+    if (!dir)
+        fail("Can not list the folder", path, errno);
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent *e = readdir(dir.get())) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+        errno = 0;
+    }
+    if (errno != 0)
+        fail("Can not list the folder", path, errno);
+    return names;
+}
+
+} // namespace platform

@@ -1,0 +1,141 @@
+#include "platform/files.h"
+#include "platform/wide_win.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+// FILETIME counts 100-nanosecond ticks from 1601-01-01 UTC.
+constexpr std::int64_t TICKS_PER_SECOND = 10000000;
+constexpr std::int64_t EPOCH_OFFSET_SECONDS = 11644473600LL;
+
+std::int64_t toEpochSeconds(const FILETIME &ft)
+{
+    const std::int64_t ticks = std::int64_t((std::uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+    return ticks / TICKS_PER_SECOND - EPOCH_OFFSET_SECONDS;
+}
+
+FILETIME toFileTime(std::int64_t seconds)
+{
+    const std::uint64_t ticks = std::uint64_t((seconds + EPOCH_OFFSET_SECONDS) * TICKS_PER_SECOND);
+    FILETIME ft;
+    ft.dwLowDateTime = DWORD(ticks & 0xffffffffULL);
+    ft.dwHighDateTime = DWORD(ticks >> 32);
+    return ft;
+}
+
+// The errors with which Windows says that nothing is at a path.
+bool notFound(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_DIRECTORY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::optional<FileInfo> fileInfo(const fs::path &path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+        const DWORD error = GetLastError();
+        if (notFound(error))
+            return std::nullopt;
+        win::fail("Can not read the attributes", path, error);
+    }
+    FileInfo info;
+    info.isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    info.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (!info.isFolder)
+        info.size = (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    info.accessTime = toEpochSeconds(data.ftLastAccessTime);
+    info.modificationTime = toEpochSeconds(data.ftLastWriteTime);
+    return info;
+}
+
+bool createFolder(const fs::path &path)
+{
+    if (CreateDirectoryW(path.c_str(), nullptr))
+        return true;
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS && isFolder(path))
+        return false;
+    win::fail("Can not create the folder", path, error);
+}
+
+void renameReplacing(const fs::path &from, const fs::path &to)
+{
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
+        throw fs::filesystem_error("Can not rename", from, to,
+                                   std::error_code(int(GetLastError()), std::system_category()));
+}
+
+bool removePath(const fs::path &path)
+{
+    const auto info = fileInfo(path);
+    if (!info)
+        return false;
+    if (info->isFolder ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str()))
+        return true;
+    const DWORD error = GetLastError();
+    if (notFound(error))
+        return false;
+    win::fail("Can not remove", path, error);
+}
+
+void setFileTimes(const fs::path &path, std::int64_t utcSeconds)
+{
+    // Folders open only with backup semantics.
+    HANDLE h = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        win::fail("Can not set the times", path, GetLastError());
+    const FILETIME ft = toFileTime(utcSeconds);
+    const BOOL ok = SetFileTime(h, nullptr, &ft, &ft);
+    const DWORD error = GetLastError();
+    CloseHandle(h);
+    if (!ok)
+        win::fail("Can not set the times", path, error);
+}
+
+std::vector<std::string> folderEntries(const fs::path &path)
+{
+    std::wstring pattern = path.native();
+    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/')
+        pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    std::vector<std::string> names;
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND)  // a folder without even "." and ".."
+            return names;
+        win::fail("Can not list the folder", path, error);
+    }
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(win::narrow(name));
+    } while (FindNextFileW(h, &found));
+    const DWORD error = GetLastError();
+    FindClose(h);
+    if (error != ERROR_NO_MORE_FILES)
+        win::fail("Can not list the folder", path, error);
+    return names;
+}
+
+} // namespace platform

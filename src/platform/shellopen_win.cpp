@@ -1,0 +1,72 @@
+#include "platform/paths.h"
+#include "platform/shellopen.h"
+#include "platform/wide_win.h"
+
+#include <objbase.h>
+#include <shellapi.h>
+
+namespace platform {
+
+namespace {
+
+std::string reason(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return "no such file or folder";
+    case ERROR_NO_ASSOCIATION:
+        return "no application is associated with this type";
+    case ERROR_ACCESS_DENIED:
+        return "access denied";
+    default:
+        break;
+    }
+    wchar_t *text = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+                                       | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    std::wstring w(text ? text : L"", n);
+    if (text)
+        LocalFree(text);
+    while (!w.empty() && (w.back() == L'\n' || w.back() == L'\r' || w.back() == L' ' || w.back() == L'.'))
+        w.pop_back();
+    return (w.empty() ? std::string("error") : win::narrow(w)) + " (" + std::to_string(error) + ")";
+}
+
+// The shell's open operation. No error dialog: the caller shows the text.
+// Some shell extensions need COM on the calling thread, and callers include
+// background threads that may end right after the call.
+std::optional<std::string> shellOpen(const std::string &target)
+{
+    const std::wstring file = win::widen(target);
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"open";
+    info.lpFile = file.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    const BOOL ok = ShellExecuteExW(&info);
+    const DWORD error = GetLastError();
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    if (ok)
+        return std::nullopt;
+    return "Can not open " + target + ": " + reason(error);
+}
+
+} // namespace
+
+std::optional<std::string> openPath(const std::string &path)
+{
+    // The shell takes no "\\?\" paths.
+    return shellOpen(displayText(localPath(path)));
+}
+
+std::optional<std::string> openText(const std::string &text)
+{
+    return shellOpen(text);
+}
+
+} // namespace platform

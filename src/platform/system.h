@@ -1,0 +1,33 @@
+#pragma once
+// Facts about the running process that each system gives in its own way.
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+#if defined(_WIN32)
+inline constexpr bool IS_WINDOWS = true;
+inline const std::string OS_NAME = "Windows";
+#elif defined(__APPLE__)
+inline constexpr bool IS_WINDOWS = false;
+inline const std::string OS_NAME = "Darwin";
+#else
+inline constexpr bool IS_WINDOWS = false;
+inline const std::string OS_NAME = "Linux";
+#endif
+
+unsigned long long processId();
+// The system's identifier of the calling thread.
+unsigned long long threadId();
+// False only when no process with this id runs now (an id that the system
+// may since have given to another process counts as running).
+bool processAlive(unsigned long long pid);
+// `t` in the local zone, safely from any thread.
+std::tm localTime(std::time_t t);
+
+// The command line as UTF-8. Windows hands `argv` over in the ANSI code
+// page, so there the wide command line is read instead.
+std::vector<std::string> utf8Arguments(int argc, char **argv);
+
+} // namespace platform

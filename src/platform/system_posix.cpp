@@ -1,0 +1,50 @@
+#include "platform/system.h"
+
+#include <cerrno>
+#include <cstdint>
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+#ifndef __APPLE__
+#include <sys/syscall.h>
+#endif
+
+namespace platform {
+
+unsigned long long processId()
+{
+    return static_cast<unsigned long long>(getpid());
+}
+
+unsigned long long threadId()
+{
+#ifdef __APPLE__
+    std::uint64_t id = 0;
+    pthread_threadid_np(nullptr, &id);
+    return id;
+#else
+    return static_cast<unsigned long long>(syscall(SYS_gettid));
+#endif
+}
+
+bool processAlive(unsigned long long pid)
+{
+    if (pid == 0 || pid > static_cast<unsigned long long>(INT32_MAX))
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+std::tm localTime(std::time_t t)
+{
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm;
+}
+
+std::vector<std::string> utf8Arguments(int argc, char **argv)
+{
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+} // namespace platform

@@ -1,0 +1,48 @@
+#include "platform/system.h"
+#include "platform/wide_win.h"
+
+#include <shellapi.h>
+
+namespace platform {
+
+unsigned long long processId()
+{
+    return GetCurrentProcessId();
+}
+
+unsigned long long threadId()
+{
+    return GetCurrentThreadId();
+}
+
+bool processAlive(unsigned long long pid)
+{
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    if (!h)
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+    CloseHandle(h);
+    return running;
+}
+
+std::tm localTime(std::time_t t)
+{
+    std::tm tm{};
+    localtime_s(&tm, &t);
+    return tm;
+}
+
+std::vector<std::string> utf8Arguments(int argc, char **argv)
+{
+    int n = 0;
+    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &n);
+    if (!wide)
+        return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> args;
+    for (int i = 0; i < n; ++i)
+        args.push_back(win::narrow(wide[i], wcslen(wide[i])));
+    LocalFree(wide);
+    return args;
+}
+
+} // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+// UTF-8 and the UTF-16 of the wide Win32 functions, for the layer's own use.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace platform::win {
+
+std::wstring widen(const std::string &utf8);
+std::string narrow(const wchar_t *text, size_t length);
+inline std::string narrow(const std::wstring &text)
+{
+    return narrow(text.data(), text.size());
+}
+
+[[noreturn]] inline void fail(const char *what, const std::filesystem::path &path, DWORD error)
+{
+    throw std::filesystem::filesystem_error(what, path,
+                                            std::error_code(int(error), std::system_category()));
+}
+
+} // namespace platform::win

@@ -1,0 +1,586 @@
+// Checks of the platform layer on the system's own APIs, one table of cases.
+// ctest runs it on Linux; scripts/windows-check.sh builds it with mingw-w64
+// and runs it under Wine, on Win32, after setting registry values for each
+// stage given with --registry. Both pass --arguments with non-ASCII names.
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "platform/shellopen.h"
+#include "platform/system.h"
+#include "platform/userfolder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+#ifdef _WIN32
+#define NATIVE(text) L##text
+#else
+#define NATIVE(text) text
+#endif
+
+namespace {
+
+const std::string GOTEBORG = u8"TSGC1_108_G\u00f6teborg";
+const std::string TOKYO = u8"\u6771\u4eac";
+const std::string IE_SETTINGS = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+
+// The failures of the running case; a case passes when it adds none.
+std::vector<std::string> failures;
+// Why the running case could not be checked here, if it could not.
+std::string skipped;
+
+void check(bool ok, const std::string &what)
+{
+    if (!ok)
+        failures.push_back(what);
+}
+
+template <typename A, typename B>
+void checkEqual(const A &got, const B &want, const std::string &what)
+{
+    if (got == want)
+        return;
+    std::ostringstream s;
+    s << what << ": got [" << got << "], want [" << want << "]";
+    failures.push_back(s.str());
+}
+
+std::string joined(const std::vector<std::string> &v)
+{
+    std::string s;
+    for (const auto &x : v)
+        s += (s.empty() ? "" : "|") + x;
+    return s;
+}
+
+template <typename F>
+void checkRaises(F f, const std::string &mustName, const std::string &what)
+{
+    try {
+        f();
+        failures.push_back(what + ": nothing was raised");
+    } catch (const fs::filesystem_error &e) {
+        check(std::string(e.what()).find(mustName) != std::string::npos,
+              what + ": the text does not name " + mustName + ": " + e.what());
+    }
+}
+
+// A path below `root`, in the form in which files are written.
+fs::path under(const fs::path &root, const std::string &relative)
+{
+    return localPath(toUtf8(root) + "/" + relative);
+}
+
+void writeFile(const fs::path &p, const std::string &content)
+{
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << content;
+    out.close();
+    check(bool(out), "write " + toUtf8(p));
+}
+
+std::string readFile(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void removeTree(const fs::path &p)
+{
+    if (isFolder(p))
+        for (const std::string &name : folderEntries(p))
+            removeTree(p / fromUtf8(name));
+    removePath(p);
+}
+
+// An environment variable set (or removed) for one case, restored after.
+class EnvVar {
+public:
+    EnvVar(const std::string &name, const std::optional<std::string> &value) : m_name(name)
+    {
+        m_saved = get(name);
+        set(name, value);
+    }
+    ~EnvVar() { set(m_name, m_saved); }
+
+    static std::optional<std::string> get(const std::string &name)
+    {
+#ifdef _WIN32
+        const std::wstring w(name.begin(), name.end());
+        SetLastError(ERROR_SUCCESS);
+        const DWORD n = GetEnvironmentVariableW(w.c_str(), nullptr, 0);
+        if (n == 0)
+            return GetLastError() == ERROR_ENVVAR_NOT_FOUND ? std::nullopt : std::optional<std::string>("");
+        std::wstring value(n, L'\0');
+        value.resize(GetEnvironmentVariableW(w.c_str(), value.data(), n));
+        return toUtf8(fs::path(value));
+#else
+        const char *v = std::getenv(name.c_str());
+        return v ? std::optional<std::string>(v) : std::nullopt;
+#endif
+    }
+    static void set(const std::string &name, const std::optional<std::string> &value)
+    {
+#ifdef _WIN32
+        const std::wstring w(name.begin(), name.end());
+        SetEnvironmentVariableW(w.c_str(), value ? fromUtf8(*value).c_str() : nullptr);
+#else
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+#endif
+    }
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_saved;
+};
+
+struct Context {
+    fs::path root;                // a fresh folder for the run, in the local form
+    int registryStage = 0;        // which registry values the script has set
+    std::vector<std::string> arguments;  // what followed --arguments
+};
+
+void utf8Names(const Context &c)
+{
+    // What the names must be on disk, written independently of the layer.
+    const std::pair<std::string, fs::path::string_type> names[] = {
+        {GOTEBORG, NATIVE("TSGC1_108_G\u00f6teborg")}, {TOKYO, NATIVE("\u6771\u4eac")}, {"plain.doc", NATIVE("plain.doc")}};
+    for (const auto &[utf8, native] : names) {
+        check(fromUtf8(utf8).native() == native, "native form of " + utf8);
+        checkEqual(toUtf8(fromUtf8(utf8)), utf8, "UTF-8 again");
+    }
+
+    const fs::path folder = under(c.root, GOTEBORG);
+    check(createFolder(folder), "create " + GOTEBORG);
+    writeFile(under(c.root, GOTEBORG + "/" + TOKYO + ".txt"), "x");
+    check(pathExists(c.root / fs::path(names[0].second) / fs::path(names[1].second + NATIVE(".txt"))),
+          "the file is on disk under its own name");
+    const auto entries = folderEntries(c.root);
+    check(std::find(entries.begin(), entries.end(), GOTEBORG) != entries.end(),
+          "the folder listed back: " + joined(entries));
+    checkEqual(joined(folderEntries(folder)), TOKYO + ".txt", "the file listed back");
+    removeTree(folder);
+}
+
+void extendedLengthPaths(const Context &)
+{
+    const std::string cwd = toUtf8(fs::current_path());
+#ifdef _WIN32
+    const std::pair<std::string, std::string> cases[] = {
+        {"a/b/../c", "\\\\?\\" + cwd + "\\a\\c"},
+        {"C:/x//y/./z", "\\\\?\\C:\\x\\y\\z"},
+        {"\\\\server\\share\\x/y", "\\\\?\\UNC\\server\\share\\x\\y"},
+        {"\\\\?\\C:\\x/y/../z", "\\\\?\\C:\\x\\z"},
+        {"\\\\?\\UNC\\server\\share/x", "\\\\?\\UNC\\server\\share\\x"},
+    };
+    const std::pair<std::string, std::string> shown[] = {
+        {"\\\\?\\C:\\x\\y", "C:\\x\\y"},
+        {"\\\\?\\UNC\\server\\share\\x", "\\\\server\\share\\x"},
+        {"C:\\x", "C:\\x"},
+    };
+#else
+    const std::pair<std::string, std::string> cases[] = {
+        {"a/b/../c", cwd + "/a/c"},
+        {"/x//y/./z", "/x/y/z"},
+    };
+    const std::pair<std::string, std::string> shown[] = {{"/x/y", "/x/y"}};
+#endif
+    for (const auto &[text, want] : cases)
+        checkEqual(toUtf8(localPath(text)), want, "local path of " + text);
+    for (const auto &[text, want] : shown)
+        checkEqual(displayText(fromUtf8(text)), want, "shown form of " + text);
+}
+
+// Created, written, sized, timed, renamed over another file, listed and
+// removed, every step at a path longer than 260 characters.
+void longPaths(const Context &c)
+{
+    const std::string level(100, 'L');
+    const fs::path top = under(c.root, "long");
+    std::vector<fs::path> folders = {top};
+    for (const char *n : {"1", "2", "3"})
+        folders.push_back(folders.back() / fromUtf8(level + n));
+    for (const auto &f : folders)
+        check(createFolder(f), "create " + toUtf8(f));
+    const fs::path inner = folders.back();
+    const fs::path source = inner / fromUtf8(GOTEBORG + ".doc");
+    const fs::path target = inner / fromUtf8("target.doc");
+    check(displayText(target).size() > 300, "the path is long: " + std::to_string(displayText(target).size()));
+
+    writeFile(source, "new content");
+    writeFile(target, "old");
+    checkEqual(fileSize(source), 11u, "size");
+    setFileTimes(source, 1682858096);
+    renameReplacing(source, target);
+    check(!pathExists(source), "the source is gone");
+    const auto info = fileInfo(target);  // before reading, which may touch the access time
+    check(info && info->modificationTime == 1682858096 && info->accessTime == 1682858096,
+          "the times went along");
+    checkEqual(readFile(target), "new content", "the target has the new content");
+    checkEqual(joined(folderEntries(inner)), "target.doc", "listed");
+
+    check(removePath(target), "remove the file");
+    check(!removePath(target), "remove it again");
+    for (auto f = folders.rbegin(); f != folders.rend(); ++f)
+        check(removePath(*f), "remove " + toUtf8(*f));
+    check(!pathExists(top), "all gone");
+
+    const fs::path deep = under(c.root, "deep/" + level + "/" + level + "/" + TOKYO);
+    check(createFolders(deep) && isFolder(deep), "several levels at once");
+    check(!createFolders(deep), "and not again");
+    removeTree(under(c.root, "deep"));
+}
+
+void timesInUtc(const Context &c)
+{
+    const fs::path file = under(c.root, "times.txt");
+    const fs::path folder = under(c.root, "times");
+    writeFile(file, "x");
+    createFolder(folder);
+    const std::pair<const char *, std::int64_t> cases[] = {
+        {"Sun, 30 Apr 2023 12:34:56 GMT (summer time where there is one)", 1682858096},
+        {"Sun, 15 Jan 2023 12:00:00 GMT (winter time)", 1673784000},
+        {"Fri, 31 Dec 1999 23:59:59 GMT", 946684799},
+        {"Fri, 01 Jan 2100 00:00:00 GMT (past 32-bit seconds)", 4102444800},
+    };
+    for (const auto &[what, seconds] : cases) {
+        for (const fs::path &p : {file, folder}) {
+            setFileTimes(p, seconds);
+            const auto info = fileInfo(p);
+            check(info.has_value(), "read back " + toUtf8(p));
+            if (info) {
+                checkEqual(info->modificationTime, seconds, std::string("modification ") + what);
+                checkEqual(info->accessTime, seconds, std::string("access ") + what);
+                checkEqual(info->isFolder, p == folder, "kind");
+            }
+        }
+    }
+}
+
+void failuresNameTheirPath(const Context &c)
+{
+    const fs::path missing = under(c.root, "no-such");
+    const fs::path file = under(c.root, "a-file");
+    writeFile(file, "abc");
+    check(!fileInfo(missing), "nothing at a missing path");
+    check(!pathExists(under(c.root, "no-such/deeper")), "nothing below a missing folder");
+    check(!removePath(missing), "removing nothing");
+    checkEqual(fileSize(file), 3u, "size of a file");
+    check(!createFolder(c.root), "an existing folder is not created again");
+    checkRaises([&] { createFolder(under(c.root, "no-such/child")); }, "child", "folder without parent");
+    checkRaises([&] { createFolder(file); }, "a-file", "folder where a file is");
+    checkRaises([&] { fileSize(missing); }, "no-such", "size of nothing");
+    checkRaises([&] { fileSize(c.root); }, toUtf8(c.root.filename()), "size of a folder");
+    checkRaises([&] { setFileTimes(missing, 0); }, "no-such", "times of nothing");
+    checkRaises([&] { renameReplacing(missing, file); }, "no-such", "rename of nothing");
+    checkRaises([&] { folderEntries(missing); }, "no-such", "listing of nothing");
+    checkEqual(readFile(file), "abc", "the file is untouched");
+}
+
+void userFolder([[maybe_unused]] const Context &c)
+{
+#ifdef _WIN32
+    // As Wine or Windows set it for the user, and as a user may have it.
+    const auto wineAppdata = EnvVar::get("APPDATA");
+    check(wineAppdata && !wineAppdata->empty(), "APPDATA is set");
+    checkEqual(applicationDataFolder(), wineAppdata.value_or(""), "the folder from APPDATA");
+    check(isFolder(localPath(applicationDataFolder())), "the folder exists");
+    const std::string jorg = u8"C:\\Users\\J\u00f6rg\\AppData\\Roaming";
+    {
+        EnvVar a("APPDATA", jorg);
+        checkEqual(applicationDataFolder(), jorg, "a non-ASCII APPDATA");
+    }
+    {
+        EnvVar a("APPDATA", std::nullopt);
+        EnvVar lower("appdata", TOKYO);
+        checkEqual(applicationDataFolder(), TOKYO, "the name in lower case");
+    }
+    {
+        EnvVar a("APPDATA", std::nullopt);
+        checkEqual(applicationDataFolder(), "%appdata%", "without APPDATA");
+    }
+#else
+    const std::string base = toUtf8(c.root);
+    EnvVar a("APPDATA", std::nullopt), b("AppData", std::nullopt), l("appdata", std::nullopt);
+    EnvVar xdg("XDG_DATA_HOME", std::nullopt), home("HOME", base + "/home");
+    EnvVar::set("appdata", base + "/lower");
+    checkEqual(applicationDataFolder(), base + "/lower", "the name in lower case");
+    EnvVar::set("APPDATA", base + "/upper");
+    checkEqual(applicationDataFolder(), base + "/upper", "of several spellings APPDATA");
+    EnvVar::set("APPDATA", std::nullopt);
+    EnvVar::set("appdata", std::nullopt);
+#ifdef __APPLE__
+    checkEqual(applicationDataFolder(), base + "/home/Library/Application Support", "without APPDATA");
+#else
+    EnvVar::set("XDG_DATA_HOME", base + "/xdg/" + GOTEBORG);
+    checkEqual(applicationDataFolder(), base + "/xdg/" + GOTEBORG, "XDG_DATA_HOME");
+    check(isFolder(fromUtf8(base + "/xdg/" + GOTEBORG)), "XDG_DATA_HOME is created");
+    EnvVar::set("XDG_DATA_HOME", std::nullopt);
+    checkEqual(applicationDataFolder(), base + "/home/.local/share", "without XDG_DATA_HOME");
+    check(isFolder(fromUtf8(base + "/home/.local/share")), "~/.local/share is created");
+#endif
+#endif
+}
+
+void shellOpenFailure(const Context &c)
+{
+    const std::string missing = toUtf8(c.root) + "/" + GOTEBORG + ".doc";
+#ifdef _WIN32
+    const std::string shown = displayText(localPath(missing));
+    const std::string want = "Can not open " + shown + ": no such file or folder";
+    checkEqual(openPath(missing).value_or("opened"), want, "a missing file");
+    checkEqual(openPath(toUtf8(localPath(missing))).value_or("opened"), want, "given with the prefix");
+    const std::string folder = displayText(localPath(toUtf8(c.root) + "/no-such-folder"));
+    checkEqual(openText(folder).value_or("opened"), "Can not open " + folder + ": no such file or folder",
+               "a missing folder");
+#else
+    // No opener to be found: the failure to start it is the text.
+    EnvVar path("PATH", toUtf8(c.root));
+#ifdef __APPLE__
+    const std::string opener = "open";
+#else
+    const std::string opener = "xdg-open";
+#endif
+    const std::string shown = toUtf8(localPath(missing));
+    checkEqual(openPath(missing).value_or("opened"),
+               "Can not open " + shown + ": " + opener + " could not be started", "no opener");
+#endif
+}
+
+void arguments(const Context &c)
+{
+    const std::vector<std::string> want = {GOTEBORG, TOKYO};
+    checkEqual(joined(c.arguments), joined(want), "the arguments after --arguments");
+}
+
+void threadIds(const Context &)
+{
+    const auto mine = threadId();
+    unsigned long long other = 0;
+    std::thread([&other] { other = threadId(); }).join();
+    check(mine != 0 && other != 0 && mine != other, "two threads, two identifiers");
+    checkEqual(threadId(), mine, "the same thread keeps its identifier");
+    check(processId() != 0, "a process identifier");
+}
+
+void processes(const Context &)
+{
+    check(processAlive(processId()), "this process runs");
+    // A child that has ended and been collected runs no more.
+#ifdef _WIN32
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --exit";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    check(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi),
+          "start a child");
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    const unsigned long long child = pi.dwProcessId;
+#else
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    waitpid(pid, nullptr, 0);
+    const unsigned long long child = static_cast<unsigned long long>(pid);
+#endif
+    check(!processAlive(child), "an ended child");
+}
+
+// Links are told apart from what they lead to, and a folder link serves as
+// the folder.
+void links(const Context &c)
+{
+    const fs::path folder = under(c.root, "real");
+    const fs::path link = under(c.root, "link");
+    const fs::path dangling = under(c.root, "dangling");
+    createFolder(folder);
+#ifdef _WIN32
+    const DWORD flags = SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2;  // unprivileged, where developer mode allows
+    CreateSymbolicLinkW(link.c_str(), folder.c_str(), flags);
+    CreateSymbolicLinkW(dangling.c_str(), under(c.root, "nowhere").c_str(), flags);
+    // Wine's CreateSymbolicLinkW reports success and makes nothing; Windows
+    // refuses links without privilege or developer mode.
+    const DWORD attributes = GetFileAttributesW(link.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        skipped = "no symbolic link could be made here";
+        return;
+    }
+#else
+    check(symlink(folder.c_str(), link.c_str()) == 0, "make a link");
+    check(symlink(under(c.root, "nowhere").c_str(), dangling.c_str()) == 0, "make a dangling link");
+#endif
+    const auto info = fileInfo(link);
+    check(info && info->isLink && info->isFolder, "a link to a folder");
+    check(!createFolder(link), "a folder link is there already");
+    const auto plain = fileInfo(folder);
+    check(plain && !plain->isLink, "the folder itself is no link");
+    const auto loose = fileInfo(dangling);
+    check(loose && loose->isLink, "a link that leads nowhere is there");
+    check(removePath(link) && removePath(dangling) && isFolder(folder), "links removed, the folder kept");
+}
+
+using Value = std::optional<RegistryValue>;
+
+std::string describe(const Value &v)
+{
+    if (!v)
+        return "missing";
+    if (const auto *s = std::get_if<std::string>(&*v))
+        return "text " + *s;
+    if (const auto *n = std::get_if<std::uint64_t>(&*v))
+        return "number " + std::to_string(*n);
+    std::string hex = "bytes";
+    for (auto b : std::get<std::vector<std::uint8_t>>(*v)) {
+        static const char digits[] = "0123456789abcdef";
+        hex += std::string(" ") + digits[b >> 4] + digits[b & 15];
+    }
+    return hex;
+}
+
+// The values that scripts/windows-check.sh sets before each stage.
+void registry(const Context &c)
+{
+    check(!readCurrentUserKey("Software\\Kestrune\\No such key"), "a missing key gives nothing");
+    const auto key = readCurrentUserKey(IE_SETTINGS);
+    if (!IS_WINDOWS) {
+        check(!key, "no registry here");
+        return;
+    }
+    check(key.has_value(), "the Internet Settings key opens");
+    if (!key)
+        return;
+    const auto value = [&](const std::string &name) -> Value {
+        const auto it = key->find(name);
+        return it == key->end() ? Value() : Value(it->second);
+    };
+    struct Row {
+        int stage;
+        const char *name;
+        Value want;
+    };
+    const std::string expandable = "%USERPROFILE%\\" + GOTEBORG + "\\proxy.pac";
+    const Row rows[] = {
+        {1, "ProxyEnable", std::uint64_t(1)},
+        {1, "proxyenable", std::uint64_t(1)},  // any letter case
+        {1, "ProxyServer", std::string("proxy.example:8080")},
+        {1, "AutoConfigURL", std::string("http://wpad.example/proxy.pac")},
+        {1, "KestruneExpandable", expandable},  // REG_EXPAND_SZ as stored
+        {2, "ProxyEnable", std::uint64_t(0)},
+        {2, "ProxyServer", std::string("http=proxy.example:8080;https=secure.example:8443;ftp=ftp.example:21")},
+        {2, "AutoConfigURL", Value()},  // deleted
+        {2, "KestruneExpandable", Value()},
+        {3, "ProxyEnable", std::string("1")},  // text where a number belongs
+        {3, "AutoConfigURL", std::vector<std::uint8_t>{0x68, 0x74, 0x74, 0x70}},  // REG_BINARY
+        {3, "ProxyServer", std::string("")},
+    };
+    int checked = 0;
+    for (const Row &r : rows) {
+        if (r.stage != c.registryStage)
+            continue;
+        ++checked;
+        checkEqual(describe(value(r.name)), describe(r.want), std::string("stage ") + std::to_string(r.stage)
+                                                                  + " " + r.name);
+    }
+    check(checked > 0, "run with --registry 1, 2 or 3 after the script's values");
+}
+
+struct Case {
+    const char *name;
+    void (*run)(const Context &);
+    bool everyStage;  // also in the runs after the first registry stage
+};
+
+const Case CASES[] = {
+    {"registry values", registry, true},
+    {"UTF-8 names written and listed back", utf8Names, false},
+    {"local paths and the extended-length prefix", extendedLengthPaths, false},
+    {"a path over 260 characters from creation to removal", longPaths, false},
+    {"file and folder times exact in UTC", timesInUtc, false},
+    {"failures name their path and change nothing", failuresNameTheirPath, false},
+    {"per-user data folder", userFolder, false},
+    {"shell open of a missing file", shellOpenFailure, false},
+    {"command line in UTF-8", arguments, false},
+    {"process and thread identifiers", threadIds, false},
+    {"processes that run and that ended", processes, false},
+    {"symbolic links", links, false},
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Context c;
+    const std::vector<std::string> args = utf8Arguments(argc, argv);
+    if (args.size() == 2 && args[1] == "--exit")
+        return 0;  // the child of the process check
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--registry" && i + 1 < args.size()) {
+            c.registryStage = std::atoi(args[++i].c_str());
+        } else if (args[i] == "--arguments") {
+            c.arguments.assign(args.begin() + long(i) + 1, args.end());
+            break;
+        }
+    }
+    const bool firstRun = c.registryStage <= 1;
+    c.root = localPath(toUtf8(fs::temp_directory_path()) + "/kestrune-platformcheck-"
+                       + std::to_string(processId()));
+    removeTree(c.root);
+    createFolder(c.root);
+
+    int passed = 0, failed = 0, notChecked = 0;
+    for (const Case &k : CASES) {
+        if (!firstRun && !k.everyStage)
+            continue;
+        failures.clear();
+        skipped.clear();
+        try {
+            k.run(c);
+        } catch (const std::exception &e) {
+            failures.push_back(std::string("raised: ") + e.what());
+        }
+        if (failures.empty() && !skipped.empty()) {
+            ++notChecked;
+            std::cout << "skip " << k.name << ": " << skipped << "\n";
+        } else if (failures.empty()) {
+            ++passed;
+            std::cout << "ok   " << k.name << "\n";
+        } else {
+            ++failed;
+            std::cout << "FAIL " << k.name << "\n";
+            for (const auto &f : failures)
+                std::cout << "       " << f << "\n";
+        }
+    }
+    removeTree(c.root);
+    std::cout << "platformcheck: " << passed << " passed, " << failed << " failed";
+    if (notChecked)
+        std::cout << ", " << notChecked << " skipped";
+    std::cout << std::endl;
+    return failed == 0 ? 0 : 1;
+}
