@@ -1,11 +1,14 @@
 // Browses a small 3GPP-like tree served locally and saves a grab() of the
-// explorer window as PNG: screenshot_explorer OUTPUT.png
+// explorer window as PNG: screenshot_explorer OUTPUT.png [deep]
+// With "deep", the window shows a folder twelve levels down with a filter
+// typed, at a width where the breadcrumb must scroll.
 #include "listingserver.h"
 #include "veltrane/veltraneMain.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QPixmap>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -15,6 +18,7 @@
 namespace {
 
 const std::string DOCS = "/tsg_sa/WG2_Arch/TSGS2_160_Xiamen/Docs";
+const std::string DEEP = DOCS + "/Revisions/Late_docs/Agenda_item_8.1/Drafts/Comments/Week_2/Thursday/Closing";
 
 void fillTree(testsupport::ListingServer &server)
 {
@@ -32,14 +36,22 @@ void fillTree(testsupport::ListingServer &server)
         server.addGeneratedFile(DOCS + name, 18000 + (i * 7919) % 600000, date);
     }
     server.addGeneratedFile(DOCS + "/TDoc_List_Meeting_SA2#160.xlsx", 251904, "2023/11/17 23:58");
+    server.addFolder(DEEP + "/Replies", "2023/11/17 19:20");
+    for (int i = 0; i < 60; ++i) {
+        char name[64], date[32];
+        std::snprintf(name, sizeof name, "/S2-23%05d%s.docx", 12001 + i * 3, i % 4 == 0 ? "r1" : "");
+        std::snprintf(date, sizeof date, "2023/11/%02d %02d:%02d", 13 + i % 5, 8 + i % 11, (i * 17) % 60);
+        server.addGeneratedFile(DEEP + name, 24000 + (i * 4099) % 300000, date);
+    }
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: screenshot_explorer OUTPUT.png\n");
+    const bool deep = argc == 3 && std::string(argv[2]) == "deep";
+    if (argc != 2 && !deep) {
+        std::fprintf(stderr, "usage: screenshot_explorer OUTPUT.png [deep]\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -47,12 +59,22 @@ int main(int argc, char **argv)
     fillTree(server);
     QTemporaryDir downloads;
 
-    MainWindow w(QString::fromStdString(server.baseUrl()), QString::fromStdString(DOCS + "/"), downloads.path());
+    MainWindow w(QString::fromStdString(server.baseUrl()), QString::fromStdString((deep ? DEEP : DOCS) + "/"),
+                 downloads.path());
     QDeadlineTimer deadline(20000);
     while (QApplication::overrideCursor() != nullptr && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    w.tableView->selectRow(4);
-    QCoreApplication::processEvents();
+    if (deep) {
+        w.resize(560, 420);
+        w.tableView->sortByColumn(0, Qt::DescendingOrder);
+        w.filterInput->setText(QStringLiteral("r1"));
+        w.tableView->selectRow(2);
+    } else {
+        w.tableView->selectRow(4);
+    }
+    // Let the layout settle (the breadcrumb scrolls to its end).
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const QPixmap shot = w.grab();
     if (!shot.save(QString::fromLocal8Bit(argv[1]), "PNG"))
         return 1;

@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
-# Screenshots of the explorer window at 100 % and 200 % scale, made on Qt's
-# offscreen platform against a local server:
-#   scripts/screenshot_explorer.sh [BUILD_DIR]   -> /tmp/explorer_100.png, /tmp/explorer_200.png
+# Screenshots of the explorer window at 100 % and 200 % scale against a local
+# server: the meeting's document folder, and a folder twelve levels down
+# with a filter typed in a narrower window. On a virtual X display when
+# xvfb-run is there (as users see it), else on Qt's offscreen platform.
+#   scripts/screenshot_explorer.sh [BUILD_DIR] [OUT_DIR]
+#   -> OUT_DIR/explorer_{100,200}.png, OUT_DIR/explorer_deep_filter_{100,200}.png
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
+out="${2:-/tmp}"
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target screenshot_explorer >/dev/null
+mkdir -p "$out"
 exe="$build/bench/veltrane/screenshot_explorer"
-QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=1 "$exe" /tmp/explorer_100.png
-QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 "$exe" /tmp/explorer_200.png
+run() {
+  if command -v xvfb-run >/dev/null; then
+    env -u QT_QPA_PLATFORM QT_SCALE_FACTOR="$1" xvfb-run -a -s "-screen 0 1600x1200x24" "$exe" "${@:2}"
+  else
+    QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR="$1" "$exe" "${@:2}"
+  fi
+}
+for scale in 1 2; do
+  run "$scale" "$out/explorer_${scale}00.png"
+  run "$scale" "$out/explorer_deep_filter_${scale}00.png" deep
+done

@@ -90,10 +90,13 @@ void runThreads(int n, const std::function<void()> &work, const std::function<vo
         t.join();
 }
 
+// "Equal jitter": half of each backoff step is fixed, half is drawn at
+// random, so that many requests refused at once do not all come back at
+// once, and none waits longer than its step.
 double jitter()
 {
     thread_local std::mt19937 rng(std::random_device{}());
-    return std::uniform_real_distribution<double>(0.8, 1.2)(rng);
+    return std::uniform_real_distribution<double>(0.5, 1.0)(rng);
 }
 
 std::string secondsText(std::chrono::milliseconds d)

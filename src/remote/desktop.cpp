@@ -30,6 +30,16 @@ void url_open(const std::string &url)
     desktop().openUrl(url);
 }
 
+void os_open_checked(const std::string &filename)
+{
+    desktop().openPathChecked(filename);
+}
+
+void url_open_checked(const std::string &url)
+{
+    desktop().openUrlChecked(url);
+}
+
 void startfile(const std::string &text)
 {
     desktop().openUrl(text);

@@ -1,4 +1,5 @@
 #pragma once
+#include <stdexcept>
 #include <string>
 
 namespace remote {
@@ -11,6 +12,18 @@ public:
     virtual void openPath(const std::string &path) = 0;
     // A URL (or any text the system's opener accepts), normally in the web browser.
     virtual void openUrl(const std::string &url) = 0;
+    // The same, but an opener that cannot start, or that answers at once
+    // that it cannot open the text (no program for the type), raises
+    // DesktopError. The system's opener may wait a moment for that answer:
+    // call these from a worker thread. By default, the unchecked open.
+    virtual void openPathChecked(const std::string &path) { openPath(path); }
+    virtual void openUrlChecked(const std::string &url) { openUrl(url); }
+};
+
+// An open that the desktop could not carry out; the text gives the cause.
+class DesktopError : public std::runtime_error {
+public:
+    explicit DesktopError(const std::string &what) : std::runtime_error(what) {}
 };
 
 // The system's own opener: the shell's open operation on Windows, the `open`
@@ -25,6 +38,9 @@ void setDesktop(Desktop *d);
 
 void os_open(const std::string &filename);
 void url_open(const std::string &url);
+// os_open and url_open that raise DesktopError when nothing could be opened.
+void os_open_checked(const std::string &filename);
+void url_open_checked(const std::string &url);
 // The mirror's open of its text as given (a folder path or a URL); the same
 // as url_open, which on Windows is the shell's open of the unchanged text.
 void startfile(const std::string &text);

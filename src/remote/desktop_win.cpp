@@ -43,7 +43,7 @@ void shellOpen(const QString &text)
     default:
         reason = "error " + std::to_string(static_cast<long long>(rc));
     }
-    throw std::runtime_error("Can not open " + text.toStdString() + ": " + reason);
+    throw DesktopError("Can not open " + text.toStdString() + ": " + reason);
 }
 
 class SystemDesktop : public Desktop {
@@ -54,6 +54,9 @@ public:
     }
 
     void openUrl(const std::string &url) override { shellOpen(QString::fromStdString(url)); }
+    // The shell's open already reports its failures.
+    void openPathChecked(const std::string &path) override { openPath(path); }
+    void openUrlChecked(const std::string &url) override { openUrl(url); }
 };
 
 } // namespace

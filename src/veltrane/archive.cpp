@@ -67,7 +67,7 @@ ZipPtr openArchive(const std::string &filename)
         zip_error_init_with_code(&error, code);
         const std::string reason = zip_error_strerror(&error);
         zip_error_fini(&error);
-        throw ArchiveError("Can not open archive " + filename + ": " + reason);
+        throw ArchiveError("Can not open archive " + filename + ": " + reason, filename);
     }
     return ZipPtr(z);
 }
@@ -79,13 +79,13 @@ void checkReadable(const std::string &filename)
 {
     QFile f(qs(filename));
     if (!f.open(QIODevice::ReadOnly))
-        throw ArchiveError("Can not open archive " + filename + ": " + f.errorString().toStdString());
+        throw ArchiveError("Can not open archive " + filename + ": " + f.errorString().toStdString(), filename);
     // The end record (22 bytes) plus the longest comment it may carry.
     const qint64 tail = std::min<qint64>(f.size(), 22 + 0xffff);
     f.seek(f.size() - tail);
     const QByteArray bytes = f.read(tail);
     if (bytes.size() != tail)
-        throw ArchiveError("Can not open archive " + filename + ": " + f.errorString().toStdString());
+        throw ArchiveError("Can not open archive " + filename + ": " + f.errorString().toStdString(), filename);
     const auto u16 = [&](int at) { return quint32(uchar(bytes[at])) | quint32(uchar(bytes[at + 1])) << 8; };
     const auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
     const qint64 start = f.size() - tail;
@@ -99,7 +99,7 @@ void checkReadable(const std::string &filename)
         if (size == 0xffffffff || offset == 0xffffffff || qint64(offset) + size <= start + at)
             return;
     }
-    throw ArchiveError("Can not open archive " + filename + ": Not a zip archive");
+    throw ArchiveError("Can not open archive " + filename + ": Not a zip archive", filename);
 }
 
 struct Entry {
@@ -117,14 +117,14 @@ std::vector<Entry> readEntries(zip_t *z, const std::string &filename)
         zip_stat_t st;
         if (zip_stat_index(z, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             throw ArchiveError("Can not read entry " + std::to_string(i) + " of archive " + filename + ": "
-                               + zip_strerror(z));
+                               + zip_strerror(z), filename);
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
             throw ArchiveError("Can not extract archive " + filename + ": the entry " + st.name
-                               + " is encrypted");
+                               + " is encrypted", filename);
         if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0))
             throw ArchiveError("Can not extract archive " + filename + ": the entry " + st.name
                                + " uses an unsupported compression method ("
-                               + std::to_string(st.comp_method) + ")");
+                               + std::to_string(st.comp_method) + ")", filename);
         entries.push_back({static_cast<zip_uint64_t>(i), st.name});
     }
     return entries;
@@ -157,23 +157,25 @@ bool openPartFile(const QString &target, QFile &file)
 void extractFile(zip_t *z, const Entry &e, const QString &target, const std::string &filename,
                  std::vector<char> &buffer)
 {
-    const auto fail = [&](const std::string &reason) {
-        return ArchiveError("Can not extract " + e.name + " from archive " + filename + ": " + reason);
+    // Only a failure to read the archive is the archive's fault.
+    const auto fail = [&](const std::string &reason, bool archiveFault = false) {
+        return ArchiveError("Can not extract " + e.name + " from archive " + filename + ": " + reason,
+                            archiveFault ? filename : std::string());
     };
     ZipFilePtr in(zip_fopen_index(z, e.index, 0));
     if (!in)
-        throw fail(zip_strerror(z));
+        throw fail(zip_strerror(z), true);
     QFile out;
     if (!openPartFile(target, out))
         throw fail("can not write " + target.toStdString() + ": " + out.errorString().toStdString());
-    const auto discard = [&](const std::string &reason) {
+    const auto discard = [&](const std::string &reason, bool archiveFault = false) {
         out.remove();
-        return fail(reason);
+        return fail(reason, archiveFault);
     };
     for (;;) {
         const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
         if (n < 0)
-            throw discard(zip_file_strerror(in.get()));
+            throw discard(zip_file_strerror(in.get()), true);
         if (n == 0)
             break;
         if (out.write(buffer.data(), n) != n)
@@ -338,7 +340,7 @@ void unzip_open(const std::string &filename, const MessageCallback &_msg)
         for (const QString &entry : entries) {
             const std::string name = entry.toStdString();
             if (fileext(name) && !entry.startsWith("~$"))
-                remote::os_open(folder + "/" + name);
+                remote::os_open_checked(folder + "/" + name);
             else
                 openFolder = true;
         }
@@ -346,7 +348,7 @@ void unzip_open(const std::string &filename, const MessageCallback &_msg)
         openFolder = true;
     }
     if (openFolder)
-        remote::os_open(QFileInfo(qs(folder)).absoluteFilePath().toStdString());
+        remote::os_open_checked(QFileInfo(qs(folder)).absoluteFilePath().toStdString());
 }
 
 } // namespace archive

@@ -4,15 +4,23 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace archive {
 
 using MessageCallback = std::function<void(const std::string &)>;
 
 // An archive that cannot be read or extracted; the text names the archive.
+// `file` is the archive whose reading failed (an inner archive's own path
+// when the failure is in one), empty when the archive is not at fault (a
+// folder that cannot be written, a name that is no pattern).
 class ArchiveError : public std::runtime_error {
 public:
-    explicit ArchiveError(const std::string &what) : std::runtime_error(what) {}
+    explicit ArchiveError(const std::string &what, std::string file = {})
+        : std::runtime_error(what), file(std::move(file))
+    {
+    }
+    std::string file;
 };
 
 // The most entries an unpacked archive may have for its documents to be
@@ -47,7 +55,8 @@ void unzip(const std::string &filename);
 // Unpacks every entry into `dirname`, created (one level) when missing.
 void unzip_to(const std::string &filename, const std::string &dirname);
 // unzip, then opens the documents of a small archive, or its folder.
-// Without `_msg` its text goes to standard output.
+// Without `_msg` its text goes to standard output. An open that the desktop
+// cannot carry out raises remote::DesktopError.
 void unzip_open(const std::string &filename, const MessageCallback &_msg = {});
 
 } // namespace archive

@@ -1,5 +1,8 @@
 #include "veltrane/ui_veltrane.h"
 
+#include "veltrane/breadcrumbarea.h"
+#include "veltrane/statusline.h"
+
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -60,7 +63,13 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     textInput->setFrame(true);
     textInput->setReadOnly(false);
     textInput->setAutoFillBackground(false);
-    horizontalLayout->addWidget(textInput);
+    horizontalLayout->addWidget(textInput, 3);
+    filterInput = new QLineEdit(centralwidget);
+    filterInput->setObjectName(QStringLiteral("filterInput"));
+    filterInput->setPlaceholderText(QStringLiteral("Filter (Ctrl+F)"));
+    filterInput->setClearButtonEnabled(true);
+    filterInput->setMaximumWidth(220);
+    horizontalLayout->addWidget(filterInput, 1);
     labelFolderOpen = iconLabel(centralwidget, "labelFolderOpen");
     horizontalLayout->addWidget(labelFolderOpen);
     labelDownload = iconLabel(centralwidget, "labelDownload");
@@ -93,10 +102,13 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     labelFolderIcon->setMinimumWidth(BAR_HEIGHT);
     labelFolderIcon->setMaximumSize(QSize(BAR_HEIGHT, BAR_HEIGHT));
     horizontalLayout2->addWidget(labelFolderIcon);
-    hlFolder = new QHBoxLayout();
+    // The breadcrumb scrolls inside its area, so a deep path never widens the window.
+    breadcrumbArea = new BreadcrumbArea(frame);
+    breadcrumbArea->setObjectName(QStringLiteral("breadcrumbArea"));
+    hlFolder = breadcrumbArea->crumbs();
     hlFolder->setObjectName(QStringLiteral("hlFolder"));
     hlFolder->setSpacing(0);
-    horizontalLayout2->addLayout(hlFolder);
+    horizontalLayout2->addWidget(breadcrumbArea);
     horizontalSpacer_3 = new QSpacerItem(4 * BAR_HEIGHT, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
     horizontalLayout2->addItem(horizontalSpacer_3);
     horizontalLayout_2->addLayout(horizontalLayout2);
@@ -117,7 +129,7 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     menubar->setObjectName(QStringLiteral("menubar"));
     menubar->setGeometry(QRect(0, 0, 677, 22));
     MainWindow->setMenuBar(menubar);
-    statusbar = new QStatusBar(MainWindow);
+    statusbar = new StatusLine(MainWindow);
     statusbar->setObjectName(QStringLiteral("statusbar"));
     QFont statusFont;
     statusFont.setFamily(QStringLiteral("Calibri"));

@@ -11,15 +11,17 @@ class QStatusBar;
 class QTableView;
 class QVBoxLayout;
 class QWidget;
+class BreadcrumbArea;
 
-// The explorer's form: address field with three icons, breadcrumb bar with
-// the home icon, folder table and status bar.
+// The explorer's form: address field, filter field and three icons,
+// breadcrumb bar with the home icon, folder table and status bar.
 class Ui_MainWindow {
 public:
     QWidget *centralwidget = nullptr;
     QVBoxLayout *verticalLayout = nullptr;
     QHBoxLayout *horizontalLayout = nullptr;
     QLineEdit *textInput = nullptr;
+    QLineEdit *filterInput = nullptr;
     QLabel *labelFolderOpen = nullptr;
     QLabel *labelDownload = nullptr;
     QLabel *labelRefresh = nullptr;
@@ -28,6 +30,7 @@ public:
     QHBoxLayout *horizontalLayout2 = nullptr;
     QSpacerItem *horizontalSpacer_2 = nullptr;
     QLabel *labelFolderIcon = nullptr;
+    BreadcrumbArea *breadcrumbArea = nullptr;
     QHBoxLayout *hlFolder = nullptr;
     QSpacerItem *horizontalSpacer_3 = nullptr;
     QTableView *tableView = nullptr;

@@ -5,8 +5,9 @@
 
 namespace urlcheck {
 
+// Folder names of the archive hold blanks, so a path may too.
 inline const std::string URL_PATTERN =
-    R"(^(https?://)?(([a-zA-Z0-9-]+\.)+[a-zA-Z]{2,6}|(\d{1,3}\.){3}\d{1,3})(:\d+)?(/[\w\-./?%&=]*)?$)";
+    R"(^(https?://)?(([a-zA-Z0-9-]+\.)+[a-zA-Z]{2,6}|(\d{1,3}\.){3}\d{1,3})(:\d+)?(/[\w\-./?%&= ]*)?$)";
 
 // True when URL_PATTERN matches the whole text ("\w" and "\d" of any script).
 bool check_url(const std::string &text);
@@ -20,5 +21,10 @@ struct UrlParts {
 // query, fragment and parameters dropped. A text without a scheme is read as
 // "http://" + text. "host:port/x" reads "host" as the scheme.
 UrlParts urlparse(const std::string &text);
+
+// A path as pasted from a browser, "%xx" escapes decoded once ("%2520"
+// gives "%20"). A "%" not followed by two hexadecimal digits stays as it
+// is; a text whose escapes do not decode to UTF-8 is returned unchanged.
+std::string decodePath(const std::string &path);
 
 } // namespace urlcheck

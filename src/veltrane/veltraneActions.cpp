@@ -2,10 +2,14 @@
 
 #include "veltrane/task.h"
 #include "veltrane/veltraneconfig.h"
+#include "veltrane/veltranesettings.h"
 #include "veltrane/veltraneutil.h"
 #include "widgets/perform.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTableView>
@@ -117,14 +121,18 @@ struct MainWindow::Launches {
 
 void MainWindow::textInputReturnPressed()
 {
-    const auto parts = veltraneutil::urlparse(textInput->text().toStdString());
+    // A pasted address often carries a blank or a line break at its ends.
+    const auto parts = veltraneutil::urlparse(textInput->text().trimmed().toStdString());
     const QString base = qs(parts.base);
-    const QString path = qs(parts.path);
-    const QString url = base + path;
-    if (!veltraneutil::check_url(url.toStdString())) {
-        showmsg(QStringLiteral("Not a valid URL (%1)").arg(url));
+    const QString typed = base + qs(parts.path);
+    if (!veltraneutil::check_url(typed.toStdString())) {
+        showmsg(QStringLiteral("Not a valid URL (%1)").arg(typed));
         return;
     }
+    // An address copied from a browser comes percent-encoded; the request
+    // encodes the path itself.
+    const QString path = qs(veltraneutil::decodePath(parts.path));
+    const QString url = base + path;
     showmsg(QStringLiteral("Valid URL (%1): Checking connection ...").arg(url));
     const quint64 check = ++m_addressCheck;
     perform(
@@ -161,11 +169,7 @@ void MainWindow::clickToFile(const QString &path)
 {
     if (veltraneutil::isHtml(path.toStdString())) {
         showmsg(QStringLiteral("Opening %1").arg(path));
-        try {
-            veltraneutil::url_open((baseurl + path).toStdString());
-        } catch (const std::exception &e) {
-            showmsg(qs(e.what()));
-        }
+        openInBackground(baseurl + path, true);
         return;
     }
     QString folder;
@@ -197,14 +201,59 @@ bool MainWindow::downloadOpen(const Reporter &r, const QString &base, const QStr
         r.showmsg(QStringLiteral("Opening %1").arg(name));
         const std::string file = (folder + name).toStdString();
         if (name.toLower().endsWith(QLatin1String(".zip")))
-            veltraneutil::unzip_open(file, [&r](const std::string &text) { r.showmsg(qs(text)); });
-        else if (veltraneutil::fileext(name.toStdString()))
-            veltraneutil::os_open(file);
+            return openArchive(r, file);
+        if (veltraneutil::fileext(name.toStdString()))
+            veltraneutil::os_open_checked(file);
         return true;
     } catch (const std::exception &e) {
-        r.showmsg(QStringLiteral("Can not open %1: %2").arg(name, qs(e.what())));
+        r.showmsg(openFailure(name, e));
     }
     return false;
+}
+
+bool MainWindow::openArchive(const Reporter &r, const std::string &file)
+{
+    const QString folder = qs(archive::extractionFolder(file));
+    const bool extractedBefore = QFileInfo(folder).isDir();
+    try {
+        veltraneutil::unzip_open(file, [&r](const std::string &text) { r.showmsg(qs(text)); });
+    } catch (const archive::ArchiveError &e) {
+        if (e.file != file)
+            throw;  // an inner archive: the outer one and its folder stay
+        // Kept, it would be opened from the cache, and fail, for ever: the
+        // next double-click fetches it again.
+        QFile::remove(qs(file));
+        if (!extractedBefore)
+            QDir(folder).removeRecursively();
+        r.showmsg(QStringLiteral("%1 (removed from the cache)").arg(qs(e.what())));
+        return false;
+    }
+    return true;
+}
+
+QString MainWindow::openFailure(const QString &name, const std::exception &e)
+{
+    const QString reason = qs(e.what());
+    // Some failures name the file themselves.
+    if (reason.startsWith(QLatin1String("Can not open")))
+        return reason;
+    return QStringLiteral("Can not open %1: %2").arg(name, reason);
+}
+
+void MainWindow::openInBackground(const QString &target, bool isUrl)
+{
+    perform(this, [r = m_reporter, target, isUrl] {
+        try {
+            if (isUrl)
+                veltraneutil::url_open_checked(target.toStdString());
+            else
+                veltraneutil::os_open_checked(target.toStdString());
+            return true;
+        } catch (const std::exception &e) {
+            r.showmsg(openFailure(target, e));
+        }
+        return false;
+    });
 }
 
 bool MainWindow::startMirror(const QString &base, const QString &rfp, const QString &lfolder,
@@ -284,41 +333,59 @@ void MainWindow::launchNext(const std::shared_ptr<Launches> &run)
     if (run->files.isEmpty())
         return;
     std::cout << "download files: " << veltraneMain::listText(run->files).toStdString() << std::endl;
+    auto failed = std::make_shared<QStringList>();
     perform(
         this,
-        [r = m_reporter, run] { return multifile_download(r, run->base, run->folderpath, run->files, run->lfolder); },
-        [this](bool ok) {
+        [r = m_reporter, run, failed] {
+            return multifile_download(r, run->base, run->folderpath, run->files, run->lfolder, failed.get());
+        },
+        [this, failed, total = run->files.size()](bool ok) {
             if (ok)
                 multifile_download_finished();
+            else if (!failed->isEmpty())
+                multifile_download_failed(*failed, total);
         });
 }
 
 bool MainWindow::multifile_download(const Reporter &r, const QString &base, const QString &folderpath,
-                                    const QStringList &files, const QString &lfolder)
+                                    const QStringList &files, const QString &lfolder, QStringList *failed)
 {
     r.showmsg(QStringLiteral("Downloading %1").arg(veltraneMain::listText(files)));
+    QStringList failures;
     const int n = files.size();
     for (int i = 0; i < n; ++i) {
         const QString &name = files.at(i);
         const int pbase = i * 100 / n;
+        bool fetched = false;
         try {
             const Reporter::Transfer inFlight(r);
-            veltraneutil::cn_download(
+            fetched = veltraneutil::cn_download(
                 base.toStdString(), (folderpath + name).toStdString(), lfolder.toStdString(),
                 [&r](const std::string &text) { r.showmsg(qs(text)); },
                 [&r, pbase, n](int x) { r.progress_cb(pbase + x / n); }, r.cancelFlag());
+        } catch (const remote::TransferCancelled &) {
+            return false;  // the window is closing
         } catch (const std::exception &e) {
-            // The rest is not fetched; the files already on disk stay.
+            // One broken file does not cost the others; it is named at the end.
             r.showmsg(QStringLiteral("Can not download %1: %2").arg(name, qs(e.what())));
-            return false;
         }
+        if (!fetched)
+            failures << name;
     }
-    return true;
+    if (failed)
+        *failed = failures;
+    return failures.isEmpty();
 }
 
 void MainWindow::multifile_download_finished()
 {
     showmsg(QStringLiteral("selected files download completed"));
+}
+
+void MainWindow::multifile_download_failed(const QStringList &failed, int total)
+{
+    showmsg(QStringLiteral("%1 of %2 files failed: %3")
+                .arg(QString::number(failed.size()), QString::number(total), failed.join(QLatin1String(", "))));
 }
 
 void MainWindow::labelFolderOpenLeftClicked()
@@ -327,11 +394,7 @@ void MainWindow::labelFolderOpenLeftClicked()
         showmsg(QStringLiteral("No download folder: the per-user folder could not be made"));
         return;
     }
-    try {
-        veltraneutil::os_open(downloadfolder.toStdString());
-    } catch (const std::exception &e) {
-        showmsg(qs(e.what()));
-    }
+    openInBackground(downloadfolder, false);
 }
 
 void MainWindow::labelFolderOpenRightClicked()
@@ -344,6 +407,8 @@ void MainWindow::labelFolderOpenRightClicked()
         downloadfolder = chosen;
         if (!downloadfolder.endsWith(QLatin1Char('/')) && !downloadfolder.endsWith(QLatin1Char('\\')))
             downloadfolder += QLatin1Char('/');
+        if (m_settings)
+            m_settings->setDownloadFolder(downloadfolder);
     }
     showmsg(QStringLiteral("Download Folder: %1").arg(downloadfolder));
 }

@@ -2,13 +2,18 @@
 
 #include "launcher/position.h"
 #include "remote/constants.h"
+#include "veltrane/breadcrumbarea.h"
 #include "veltrane/veltraneconfig.h"
+#include "veltrane/veltranesettings.h"
 #include "veltrane/veltraneutil.h"
 #include "widgets/perform.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QTableView>
 
 #include <cstdlib>
@@ -20,6 +25,12 @@ FolderLabel::FolderLabel(const QString &text, const QString &path) : QLabel(text
 
 void FolderLabel::mousePressEvent(QMouseEvent *event)
 {
+    // The mouse's back and forward buttons move through the history, as
+    // they do anywhere in the window.
+    if (event->button() == Qt::BackButton || event->button() == Qt::ForwardButton) {
+        event->ignore();
+        return;
+    }
     emit clicked();
     QLabel::mousePressEvent(event);
 }
@@ -31,18 +42,34 @@ struct MainWindow::Listing {
 };
 
 MainWindow::MainWindow(const QString &baseurl, const QString &path, const QString &lfolder,
-                       const QString &position)
+                       const QString &position, ExplorerSettings *settings)
+    : m_settings(settings)
 {
     m_reporter = Reporter(this);
     connect(tableView, &QTableView::doubleClicked, this, &MainWindow::tableDoubleClicked);
     connect(this, &MainWindow::sigCursorRestore, this, &MainWindow::sigCursorRestoreEmitted);
+    connect(filterInput, &QLineEdit::textChanged, this, &MainWindow::filterTextChanged);
+    tableView->viewport()->installEventFilter(this);
+    setupKeys();
+    // The keys that move through the rows act at once.
+    tableView->setFocus(Qt::OtherFocusReason);
 
+    if (m_settings) {
+        const QByteArray geometry = m_settings->geometry();
+        if (!geometry.isEmpty())
+            restoreGeometry(geometry);
+        if (const auto sort = m_settings->sort())
+            setSort(sort->column, sort->order);
+        connect(this, &veltraneWindow::sortChanged, this,
+                [this](int column, Qt::SortOrder order) { m_settings->setSort({column, order}); });
+    }
     if (const auto pos = cmdline::parsePosition(position.toStdString()))
         move(pos->first, pos->second);
 
     setInitialConfiguration(baseurl, path);
-    if (!lfolder.isEmpty()) {
-        downloadfolder = lfolder;
+    const QString kept = m_settings ? m_settings->downloadFolder() : QString();
+    if (!lfolder.isEmpty() || (!kept.isEmpty() && QFileInfo(kept).isDir())) {
+        downloadfolder = lfolder.isEmpty() ? kept : lfolder;
         if (!downloadfolder.endsWith(QLatin1Char('/')) && !downloadfolder.endsWith(QLatin1Char('\\')))
             downloadfolder += QLatin1Char('/');
     } else {
@@ -59,6 +86,8 @@ MainWindow::MainWindow(const QString &baseurl, const QString &path, const QStrin
 
 MainWindow::~MainWindow()
 {
+    if (m_settings)
+        m_settings->setGeometry(saveGeometry());
     // Tasks still running report into the void from here on.
     m_reporter.windowGone();
     // Navigations still in flight will not complete for a closed window.
@@ -102,18 +131,47 @@ void MainWindow::displayFolder(const QString &folder)
         hlFolder->addWidget(label);
     }
     hlFolder->addStretch();
+    // A path as long as the one before leaves the scroll range as it was.
+    breadcrumbArea->showEnd();
 }
 
 void MainWindow::clickToFolder(const QString &path)
 {
+    navigate(path, Move::Visit);
+}
+
+void MainWindow::navigate(const QString &path, Move move)
+{
+    // How the table is left, for a return to it.
+    if (m_tableShowsFolder && m_history.current()) {
+        m_history.current()->view = viewState();
+        m_shown->history = m_history;
+    }
+    const QString target = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+    if (move == Move::Visit) {
+        m_restoreView = m_history.isCurrent(baseurl, target);
+        m_history.visit(baseurl, target);
+    } else {
+        m_history.move(move == Move::Back ? -1 : 1);
+        m_restoreView = true;
+    }
+    m_tableShowsFolder = false;
+    m_selectAfterLoad.clear();
+
     showmsg(QStringLiteral("Retrieving %1%2").arg(baseurl, path));
     displayFolder(path);
     header = QStringList{QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Date"), QStringLiteral("Size")};
     data = FolderRows();
     setCurrentPath(path);
+    {
+        // The filter belongs to the folder left; a return brings it back.
+        const QSignalBlocker quiet(filterInput);
+        filterInput->clear();
+    }
     displayTable(data, header);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ++m_busyLevels;
+    setBusy(true);
 
     const quint64 navigation = ++m_navigation;
     auto listing = std::make_shared<Listing>();
@@ -151,8 +209,28 @@ void MainWindow::navigationCompleted(quint64 navigation, bool ok, const Listing 
         emit sigCursorRestore();
         return;
     }
+    setBusy(false);
     if (!ok) {
         emit sigCursorRestore();
+        // The folder shown before stays the current one; the address field
+        // keeps the address that failed, to be corrected.
+        const QString failed = baseurl + cpath;
+        if (m_shown) {
+            baseurl = m_shown->baseurl;
+            homepath = m_shown->homepath;
+            setCurrentPath(m_shown->path);
+            m_history = m_shown->history;
+            displayFolder(cpath);
+            data = m_shown->rows;
+            displayTable(data, header);
+            tableView->resizeColumnsToContents();
+            m_tableShowsFolder = true;
+            if (const auto *here = m_history.current())
+                restoreView(here->view);
+        } else {
+            m_history = NavigationHistory();
+        }
+        setInput(failed);
         showmsg(listing.error);
         return;
     }
@@ -161,8 +239,19 @@ void MainWindow::navigationCompleted(quint64 navigation, bool ok, const Listing 
     displayTable(data, header);
     tableView->resizeColumnsToContents();
     emit sigCursorRestore();
+    m_shown = Shown{baseurl, cpath, homepath, data, m_history};
+    m_tableShowsFolder = true;
     showmsg(QStringLiteral("%1 items in %2").arg(QString::number(data.size()), cpath));
     displayUrl();
+    if (m_restoreView && m_history.current())
+        restoreView(m_history.current()->view);
+    else if (!filterInput->text().isEmpty())  // typed while the folder loaded
+        filterTextChanged(filterInput->text());
+    if (!m_selectAfterLoad.isEmpty()) {
+        selectNames({m_selectAfterLoad}, m_selectAfterLoad);
+        tableView->scrollTo(tableView->currentIndex());
+    }
+    keepLastFolder();
 }
 
 void MainWindow::folderClicked()
@@ -225,7 +314,8 @@ void main(std::optional<cmdline::Args> args, const std::optional<std::string> &p
     std::string baseurl = remote::REMOTE_URL;
     std::string path = "/";
     std::string lfolder;
-    if (args->cmd && *args->cmd == "veltrane") {
+    const bool givenFolder = args->cmd && *args->cmd == "veltrane";
+    if (givenFolder) {
         if (!cmdline::given(args->baseurl) || !cmdline::given(args->rfp) || !cmdline::given(args->lfolder)) {
             std::cout << "Error: --baseurl, --rfp, --lfolder must be present" << std::endl;
             std::exit(1);
@@ -251,7 +341,17 @@ void main(std::optional<cmdline::Args> args, const std::optional<std::string> &p
         app = std::make_unique<QApplication>(argc, argv.data());
     }
 
-    MainWindow window(QString::fromStdString(baseurl), QString::fromStdString(path), QString::fromStdString(lfolder));
+    // The options win over what an earlier run left.
+    const std::unique_ptr<ExplorerSettings> settings = ExplorerSettings::perUser();
+    const auto last = settings && !givenFolder ? settings->lastFolder() : std::nullopt;
+    if (last) {
+        baseurl = last->baseurl.toStdString();
+        path = last->path.toStdString();
+    }
+    MainWindow window(QString::fromStdString(baseurl), QString::fromStdString(path), QString::fromStdString(lfolder),
+                      QString(), settings.get());
+    if (last)
+        window.homepath = last->homepath;
     QApplication::exec();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "launcher/cmdline.h"
+#include "veltrane/navhistory.h"
 #include "veltrane/veltraneWindow.h"
 
 #include <QLabel>
@@ -7,12 +8,16 @@
 #include <QStringList>
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-// One segment of the breadcrumb; a press on it (any button) emits clicked.
+class ExplorerSettings;
+
+// One segment of the breadcrumb; a press on it (any button but the mouse's
+// back and forward buttons) emits clicked.
 class FolderLabel : public QLabel {
     Q_OBJECT
 public:
@@ -34,10 +39,12 @@ protected:
 class MainWindow : public veltraneWindow {
     Q_OBJECT
 public:
-    // An empty `lfolder` means the per-user download folder; an empty
-    // `position` leaves the placement to the window system.
+    // An empty `lfolder` means the download folder chosen in an earlier run,
+    // else the per-user download folder; an empty `position` leaves the
+    // placement to the window system (or to the geometry kept from an
+    // earlier run). Without `settings` (not owned) nothing is kept.
     MainWindow(const QString &baseurl, const QString &path, const QString &lfolder = QString(),
-               const QString &position = QString());
+               const QString &position = QString(), ExplorerSettings *settings = nullptr);
     ~MainWindow() override;
 
     void setCurrentPath(const QString &path);
@@ -59,6 +66,16 @@ public:
     void textInputTextChanged(const QString &text) override;
     void textInputReturnPressed() override;
     virtual void clickToFile(const QString &path);
+
+    // Through the folders visited: back (-1) and forward (1); none left
+    // does nothing.
+    void goHistory(int step);
+    // The parent folder; at "/" nothing.
+    void goUp();
+    // Like a double-click on the current row's name.
+    void openCurrent();
+    // Shows only the rows whose name contains `text`, with the count.
+    void filterTextChanged(const QString &text);
 
     // The status text and progress of a background task; once the window is
     // gone, they go nowhere.
@@ -94,11 +111,19 @@ public:
     // Background tasks of the actions.
     static bool check_connection(const Reporter &r, const QString &base, const QString &path);
     static bool downloadOpen(const Reporter &r, const QString &base, const QString &path, const QString &folder);
+    // Unpacks and opens a cached archive; one that is no archive is removed
+    // from the cache.
+    static bool openArchive(const Reporter &r, const std::string &file);
+    static QString openFailure(const QString &name, const std::exception &e);
+    // The names that failed go to `failed`; true when none did.
     static bool multifile_download(const Reporter &r, const QString &base, const QString &folderpath,
-                                   const QStringList &files, const QString &lfolder);
+                                   const QStringList &files, const QString &lfolder,
+                                   QStringList *failed = nullptr);
     // Completions on the GUI thread.
     void completed(bool ok, const QString &base, const QString &path);
     void multifile_download_finished();
+    // "{k} of {n} files failed: {names}" in place of the completion text.
+    void multifile_download_failed(const QStringList &failed, int total);
 
     // Asks for a folder (parent, title, starting folder); an empty text
     // means cancelled. The desktop's folder chooser unless replaced.
@@ -115,9 +140,25 @@ public:
 signals:
     void sigCursorRestore();
 
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Listing;
+    // How a navigation moves through the history.
+    enum class Move { Visit, Back, Forward };
+    void navigate(const QString &path, Move move);
     void navigationCompleted(quint64 navigation, bool ok, const Listing &listing);
+    void setupKeys();
+    ViewState viewState() const;
+    void restoreView(const ViewState &view);
+    void selectNames(const QStringList &names, const QString &current);
+    void showCount();
+    void keepLastFolder();
+    // Opens on a worker thread, where the desktop's answer may be awaited;
+    // a failure shows in the status line.
+    void openInBackground(const QString &target, bool isUrl);
 
     struct Launches;
     void launchNext(const std::shared_ptr<Launches> &run);
@@ -128,6 +169,22 @@ private:
     quint64 m_addressCheck = 0;  // number of the latest address check
     Reporter m_reporter;
     int m_busyLevels = 0;      // busy-cursor levels pushed and not yet taken off
+
+    NavigationHistory m_history;
+    // The folder that the table last showed in full: where a failed
+    // navigation returns to.
+    struct Shown {
+        QString baseurl;
+        QString path;
+        QString homepath;
+        FolderRows rows;
+        NavigationHistory history;
+    };
+    std::optional<Shown> m_shown;
+    bool m_tableShowsFolder = false;  // the table holds the rows of m_shown
+    bool m_restoreView = false;       // the latest navigation comes back to a folder
+    QString m_selectAfterLoad;        // the folder that a move up came from
+    ExplorerSettings *m_settings = nullptr;
 };
 
 namespace veltraneMain {

@@ -17,52 +17,17 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTableView>
 #include <QWindow>
 
 #include <cmath>
 
-FolderTableModel::FolderTableModel(const FolderRows &mylist, const QStringList &header, QObject *parent)
-    : QAbstractTableModel(parent), mylist(mylist), header(header)
-{
-}
-
-int FolderTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : mylist.size();
-}
-
-int FolderTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : header.size();
-}
-
-QVariant FolderTableModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || role != Qt::DisplayRole || index.row() >= mylist.size()
-        || index.column() >= int(FolderRow().size()))
-        return QVariant();
-    return mylist.at(index.row())[size_t(index.column())];
-}
-
-QVariant FolderTableModel::headerData(int col, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || col < 0 || col >= header.size())
-        return QVariant();
-    return header.at(col);
-}
-
-Qt::ItemFlags FolderTableModel::flags(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-}
-
 namespace {
 
 const int ROW_HEIGHT = 12;
+const int BAR_HEIGHT = 28;
 
 } // namespace
 
@@ -84,9 +49,25 @@ veltraneWindow::veltraneWindow()
     rows->setMinimumSectionSize(ROW_HEIGHT);
     rows->setDefaultSectionSize(ROW_HEIGHT);
     tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The last column takes the width the others leave.
+    QHeaderView *columns = tableView->horizontalHeader();
+    columns->setStretchLastSection(true);
+    // No sort arrow until the user clicks a title: the rows are in listing order.
+    columns->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(columns, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+        sortColumn = column;
+        sortOrder = order;
+        emit sortChanged(column, order);
+    });
 
-    // A QProgressBar ignores values outside its range, as progress_cb promises.
-    connect(this, &veltraneWindow::pBarSignal, progressbar, &QProgressBar::setValue);
+    connect(this, &veltraneWindow::pBarSignal, progressbar, [this](int percent) {
+        if (percent < 0 || percent > 100)
+            return;
+        if (progressbar->maximum() == 0)
+            m_progress = percent;  // shown once the busy indicator goes
+        else
+            progressbar->setValue(percent);
+    });
     connect(this, &veltraneWindow::sBarSignal, statusbar, [this](const QString &text) { statusbar->showMessage(text); });
 
     setDefaultIconsFromBase64Data();
@@ -129,12 +110,47 @@ void veltraneWindow::setInput(const QString &text)
 
 void veltraneWindow::displayTable(const FolderRows &data, const QStringList &header)
 {
-    tabledata = data;
+    auto *model = new FolderTableModel(data, header, tableView);
+    // Sorted before the view sees it: no relayout for the sort.
+    if (sortColumn >= 0)
+        model->sort(sortColumn, sortOrder);
+    tabledata = model->mylist;
+    const auto follow = [this, model] { tabledata = model->mylist; };
+    connect(model, &QAbstractItemModel::modelReset, this, follow);
+    connect(model, &QAbstractItemModel::layoutChanged, this, follow);
+
     QAbstractItemModel *oldModel = tableView->model();
     QItemSelectionModel *oldSelection = tableView->selectionModel();
-    tableView->setModel(new FolderTableModel(tabledata, header, tableView));
+    tableView->setModel(model);
     delete oldSelection;
     delete oldModel;
+    QHeaderView *columns = tableView->horizontalHeader();
+    const QSignalBlocker quiet(columns);
+    columns->setSortIndicator(sortColumn, sortOrder);
+}
+
+FolderTableModel *veltraneWindow::tableModel() const
+{
+    return qobject_cast<FolderTableModel *>(tableView->model());
+}
+
+void veltraneWindow::setSort(int column, Qt::SortOrder order)
+{
+    // The view sorts its model on the title's change.
+    tableView->sortByColumn(column, order);
+}
+
+void veltraneWindow::setBusy(bool busy)
+{
+    if (busy == (progressbar->maximum() == 0))
+        return;
+    if (busy) {
+        m_progress = progressbar->value();
+        progressbar->setRange(0, 0);
+    } else {
+        progressbar->setRange(0, 100);
+        progressbar->setValue(m_progress);
+    }
 }
 
 void veltraneWindow::clearLayout()
@@ -193,6 +209,11 @@ void veltraneWindow::updateFonts()
     const int rowHeight = std::max(ROW_HEIGHT, QFontMetrics(font).height());
     tableView->verticalHeader()->setMinimumSectionSize(rowHeight);
     tableView->verticalHeader()->setDefaultSectionSize(rowHeight);
+    // The breadcrumb bar likewise, where a high logical DPI makes the
+    // text taller than the bar.
+    const int barHeight = std::max(BAR_HEIGHT, QFontMetrics(font).height() + 8);
+    frame->setMinimumHeight(barHeight);
+    frame->setMaximumHeight(barHeight);
     // The icons follow the screen's pixel ratio, so they stay sharp there.
     setDefaultIconsFromBase64Data();
     update();

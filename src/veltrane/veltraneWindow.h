@@ -1,37 +1,15 @@
 #pragma once
 #include "veltrane/ui_veltrane.h"
 
-#include <QAbstractTableModel>
+#include "veltrane/foldertablemodel.h"
+
 #include <QFont>
 #include <QMainWindow>
 #include <QStringList>
-#include <QVector>
-
-#include <array>
 
 class QLabel;
 class QMouseEvent;
 class QProgressBar;
-
-// One table row: name, type ("<DIR>" or "<FILE>"), date and size.
-using FolderRow = std::array<QString, 4>;
-using FolderRows = QVector<FolderRow>;
-
-// The rows of one folder in listing order; it never sorts.
-class FolderTableModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    FolderTableModel(const FolderRows &mylist, const QStringList &header, QObject *parent = nullptr);
-
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int col, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-
-    FolderRows mylist;
-    QStringList header;
-};
 
 // The explorer's base window: its look, icons, status text and progress,
 // the table display, the breadcrumb clearing and the icon click dispatch.
@@ -45,8 +23,16 @@ public:
     void progress_cb(int percent);
     void message_cb(const QString &msg);
     void setInput(const QString &text);
+    // Shows the rows in a new model, sorted as the table is sorted.
     void displayTable(const FolderRows &data, const QStringList &header);
     void clearLayout();
+    // The model that the table shows.
+    FolderTableModel *tableModel() const;
+    // Sorts the table by `column` (-1: the listing order), as a click on
+    // the column's title does.
+    void setSort(int column, Qt::SortOrder order);
+    // A busy indicator in the progress bar, or back to its value.
+    void setBusy(bool busy);
 
     void labelFolderIconClicked(QMouseEvent *event);
     void labelFolderOpenClicked(QMouseEvent *event);
@@ -74,10 +60,16 @@ public:
     QProgressBar *progressbar = nullptr;
     FolderRows tabledata;
     QFont font;
+    // The table's sort: the listing order (-1) until the user clicks a title.
+    int sortColumn = -1;
+    Qt::SortOrder sortOrder = Qt::AscendingOrder;
 
 signals:
     void pBarSignal(int percent);
     void sBarSignal(const QString &text);
+    // The user sorted the table by a click on a column title.
+    void sortChanged(int column, Qt::SortOrder order);
 
-protected:
+private:
+    int m_progress = 0;  // the bar's value while it shows the busy indicator
 };

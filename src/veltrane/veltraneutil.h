@@ -23,6 +23,8 @@ using remote::find_list;
 using remote::tmpfilename;
 using remote::os_open;
 using remote::url_open;
+using remote::os_open_checked;
+using remote::url_open_checked;
 using archive::MAX_OPENTDOCNUM;
 using archive::fileext;
 using archive::isHtml;
@@ -31,6 +33,7 @@ using archive::unzip_to;
 using archive::unzip_open;
 using urlcheck::check_url;
 using urlcheck::urlparse;
+using urlcheck::decodePath;
 
 inline remote::HttpResponse http_request(const std::string &url, const remote::RequestOptions &o = {})
 {

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <iostream>
@@ -17,13 +18,19 @@ int defaultSize(const char *reason)
     return 9;
 }
 
+constexpr double BASE_POINTS = 10.0;
+constexpr double BASE_DPI = 96.0;
+
 } // namespace
 
-int scalableFontSize(double logicalDpi, double physicalDpi)
+int scalableFontSize(double logicalDpi)
 {
-    if (physicalDpi <= 0.0)
+    if (!(logicalDpi > 0.0))
         return 9;
-    const double size = 10.0 - (logicalDpi / physicalDpi - 1.1) * 4.0;
+    // The physical resolution is left out: screens and virtual displays
+    // report it wrongly, and a scale factor halves it, which made 200 %
+    // text smaller than 100 % text.
+    const double size = BASE_POINTS * BASE_DPI / std::min(logicalDpi, BASE_DPI);
     std::fesetround(FE_TONEAREST);
     return static_cast<int>(std::nearbyint(size));
 }
@@ -34,5 +41,5 @@ int scalableFontSize(const QWidget *window)
     const QScreen *screen = handle ? handle->screen() : nullptr;
     if (!screen)
         return defaultSize("the window has no screen");
-    return scalableFontSize(screen->logicalDotsPerInch(), screen->physicalDotsPerInch());
+    return scalableFontSize(screen->logicalDotsPerInch());
 }

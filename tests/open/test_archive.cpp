@@ -262,6 +262,7 @@ TEST_F(ArchiveTest, UnreadableArchivesRaise)
         } catch (const archive::ArchiveError &e) {
             EXPECT_NE(std::string(e.what()).find(zip), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+            EXPECT_EQ(e.file, zip);  // the archive is at fault
         }
         EXPECT_EQ(QFileInfo::exists(QString::fromStdString(dir(c.base))), c.folderStays) << c.base;
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir(std::string(c.base) + "/a.doc")))) << c.base;
@@ -290,6 +291,7 @@ TEST_F(ArchiveTest, BaseNameThatIsNoPatternRaisesAfterExtracting)
         ADD_FAILURE() << "no error";
     } catch (const archive::ArchiveError &e) {
         EXPECT_NE(std::string(e.what()).find("bad(name"), std::string::npos) << e.what();
+        EXPECT_EQ(e.file, "");  // the archive is not at fault
     }
     EXPECT_EQ(readFile(dir("bad(name/a.doc")), "A");
     EXPECT_TRUE(recorder.calls.empty());

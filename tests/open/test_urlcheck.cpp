@@ -27,7 +27,9 @@ TEST(Address, CheckUrl)
         {"http://localhost:8080/ftp", false},
         {"host.toolongtld", false},
         {"https://www.3gpp.org/ftp#top", false},
-        {"https://www.3gpp.org/ftp/a b", false},
+        {"https://www.3gpp.org/ftp/a b", true},  // folder names hold blanks
+        {"https://www.3gpp.org/ftp/a%20b/", true},
+        {"https://www.3gpp.org/ftp/a\tb", false},
         {"https://www.3gpp.org/ftp\n", false},
         {"", false},
         {" ", false},
@@ -69,6 +71,24 @@ TEST(Address, Urlparse)
     // The typed host with a port but no scheme fails the check afterwards.
     const auto parts = veltraneutil::urlparse("files.example:8080/ftp");
     EXPECT_FALSE(veltraneutil::check_url(parts.base + parts.path));
+}
+
+TEST(Address, PathsAreDecodedOnce)
+{
+    struct Case {
+        const char *pasted;
+        const char *decoded;
+    } const cases[] = {
+        {"/ftp/Meeting%20A/", "/ftp/Meeting A/"},
+        {"/ftp/a%2520b/", "/ftp/a%20b/"},
+        {"/ftp/r%C3%A9sum%c3%a9/", "/ftp/r\xC3\xA9sum\xC3\xA9/"},
+        {"/ftp/100%/", "/ftp/100%/"},
+        {"/ftp/%zz%4", "/ftp/%zz%4"},
+        {"/ftp/caf%E9/", "/ftp/caf%E9/"},  // no UTF-8 behind the escapes: kept as pasted
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(veltraneutil::decodePath(c.pasted), c.decoded) << c.pasted;
 }
 
 } // namespace

@@ -45,6 +45,13 @@ inline int rowNamed(const QTableView *view, const QString &name)
     return -1;
 }
 
+// Makes `w` the active window, so that its keyboard shortcuts fire.
+inline void activate(QWidget &w)
+{
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+}
+
 // True once every navigation has completed: no busy cursor is left.
 inline bool idle()
 {

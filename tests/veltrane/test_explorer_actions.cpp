@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #ifndef _WIN32
 #include <fcntl.h>
@@ -42,6 +44,19 @@ public:
     ~DesktopRecorder() override { remote::setDesktop(nullptr); }
     void openPath(const std::string &path) override { add("path " + path); }
     void openUrl(const std::string &url) override { add("url " + url); }
+    void openPathChecked(const std::string &path) override
+    {
+        openPath(path);
+        failIfAsked();
+    }
+    void openUrlChecked(const std::string &url) override
+    {
+        openUrl(url);
+        failIfAsked();
+    }
+    // When set, every checked open fails with this text, as when the
+    // desktop has no opener or no program for the type.
+    std::string failure;
     Strings calls() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -49,6 +64,11 @@ public:
     }
 
 private:
+    void failIfAsked() const
+    {
+        if (!failure.empty())
+            throw remote::DesktopError(failure);
+    }
     void add(const std::string &call)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -119,6 +139,7 @@ void select(MainWindow &w, const QStringList &names)
 
 void typeAddress(MainWindow &w, const QString &text)
 {
+    w.textInput->setFocus();
     w.textInput->setText(text);
     QTest::keyClick(w.textInput, Qt::Key_Return);
 }
@@ -451,6 +472,7 @@ TEST_F(ExplorerActions, DownloadFolderIconShowsOrChoosesTheFolder)
     auto w = window();
     const QString start = w->downloadfolder;
     QTest::mousePress(w->labelFolderOpen, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !desktop.calls().empty(); }));
     EXPECT_EQ(desktop.calls(), Strings{"path " + start.toStdString()});
 
     QTemporaryDir chosen;
@@ -515,4 +537,131 @@ TEST_F(ExplorerActions, ClosingTheWindowDuringADownloadLeavesNothingPartial)
     EXPECT_TRUE(QDir(downloads.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
         << QDir(downloads.path()).entryList().join(QLatin1Char(' ')).toStdString();
     testing::internal::GetCapturedStdout();
+}
+
+// Each file is tried; the end names those that did not arrive, in place of
+// the completion text, and leaves nothing partial of them.
+TEST_F(ExplorerActions, PartlyFailedDownloadNamesTheFilesThatFailed)
+{
+    server.addFile("/ftp/a.doc", "aaa");
+    server.addFile("/ftp/b.doc", "b");
+    server.setStatus("/ftp/b.doc", 404);
+    server.addFile("/ftp/c.pdf", std::string(100000, 'c'));
+    server.setTruncated("/ftp/c.pdf", 5000);
+    server.addFile("/ftp/d.pdf", "ddd");
+    auto w = window();
+    select(*w, {"a.doc", "b.doc", "c.pdf", "d.pdf"});
+    testing::internal::CaptureStdout();
+    QTest::mousePress(w->labelDownload, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return status(*w).find("files failed") != std::string::npos; })) << status(*w);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status(*w), "2 of 4 files failed: b.doc, c.pdf");
+    EXPECT_EQ(QDir(downloads.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"a.doc", "d.pdf"}));
+    EXPECT_EQ(fileText(downloads.path() + "/d.pdf"), "ddd");
+}
+
+// A cached archive that does not open as one would fail from the cache for
+// ever: it is removed, and the next double-click fetches it again.
+TEST_F(ExplorerActions, DamagedCachedArchiveIsRemovedAndFetchedAgain)
+{
+    QTemporaryDir data;
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const QString cache = data.path() + "/Kestrune/veltranecache/";
+    const std::string good = testzip::bytes({{"a.doc", std::string(5000, 'x') + "tail"}});
+    std::string flipped = good;
+    flipped[flipped.find("a.doc") + 5 + 10] ^= 0x55;  // inside the compressed data
+    struct Case {
+        QString name;
+        std::string bytes;
+    } const cases[] = {
+        {"S2-1.zip", "<html><body>Service unavailable</body></html>"},
+        {"S2-2.zip", flipped},
+    };
+    for (const Case &c : cases)
+        server.addFile("/ftp/" + c.name.toStdString(), c.bytes);
+    DesktopRecorder desktop;
+    auto w = window();
+    Strings opened;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString folder = c.name.chopped(4);
+        doubleClick(*w, c.name);
+        ASSERT_TRUE(waitUntil([&] {
+            const QString shown = QString::fromStdString(status(*w));
+            return shown.contains(cache + c.name) && shown.endsWith("(removed from the cache)");
+        })) << status(*w);
+        EXPECT_FALSE(QFileInfo::exists(cache + c.name));
+        EXPECT_FALSE(QFileInfo::exists(cache + folder));
+
+        server.addFile("/ftp/" + c.name.toStdString(), good);
+        server.resetCounters();
+        doubleClick(*w, c.name);
+        opened.push_back("path " + (cache + folder + "/a.doc").toStdString());
+        ASSERT_TRUE(waitUntil([&] { return desktop.calls() == opened; })) << status(*w);
+        EXPECT_EQ(server.fileRequestCount(), 1);
+    }
+    qputenv("XDG_DATA_HOME", saved);
+}
+
+TEST_F(ExplorerActions, AddressesWithBlanksOrEscapesReachTheirFolder)
+{
+    server.addFile("/ftp/Meeting A/x.doc", "x");
+    server.addFile("/ftp/100%/y.doc", "y");
+    auto w = window();
+    struct Case {
+        QString typed;
+        std::string path;    // as the window keeps it
+        std::string target;  // as the request sends it
+    } const cases[] = {
+        {base + "/ftp/Meeting A/", "/ftp/Meeting A/", "/ftp/Meeting%20A/"},
+        {base + "/ftp/Meeting%20A/", "/ftp/Meeting A/", "/ftp/Meeting%20A/"},
+        {"  " + base + "/ftp/Meeting%20A/ ", "/ftp/Meeting A/", "/ftp/Meeting%20A/"},
+        {base + "/ftp/100%25/", "/ftp/100%/", "/ftp/100%25/"},
+        {base + "/ftp/100%/", "/ftp/100%/", "/ftp/100%25/"},  // "%/" is no escape
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        w->clickToFolder("/ftp/");
+        ASSERT_TRUE(idle());
+        server.resetCounters();
+        typeAddress(*w, c.typed);
+        ASSERT_TRUE(waitUntil([&] { return status(*w) == "1 items in " + c.path; })) << status(*w);
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(w->cpath.toStdString(), c.path);
+        EXPECT_EQ(w->textInput->styleSheet(), "color: green;");
+        for (const std::string &target : server.requestedTargets())
+            EXPECT_EQ(target, c.target);
+    }
+}
+
+// Nothing could be opened (no xdg-open, no program for the type): the
+// status line says so.
+TEST_F(ExplorerActions, AnOpenThatCannotStartIsShown)
+{
+    QTemporaryDir data;
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    server.addFile("/ftp/report.doc", "doc bytes");
+    server.addFile("/ftp/index.htm", "<html></html>");
+    DesktopRecorder desktop;
+    desktop.failure = "xdg-open could not be started: No such file or directory";
+    auto w = window();
+    struct Case {
+        std::function<void()> act;
+        std::string shown;
+    } const cases[] = {
+        {[&] { doubleClick(*w, "report.doc"); }, "Can not open report.doc: " + desktop.failure},
+        {[&] { doubleClick(*w, "index.htm"); },
+         "Can not open " + base.toStdString() + "/ftp/index.htm: " + desktop.failure},
+        {[&] { QTest::mousePress(w->labelFolderOpen, Qt::LeftButton); },
+         "Can not open " + w->downloadfolder.toStdString() + ": " + desktop.failure},
+    };
+    for (const Case &c : cases) {
+        c.act();
+        EXPECT_TRUE(waitUntil([&] { return status(*w) == c.shown; })) << status(*w);
+    }
+    EXPECT_EQ(desktop.calls().size(), 3u);
+    qputenv("XDG_DATA_HOME", saved);
 }

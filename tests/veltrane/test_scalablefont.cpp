@@ -2,24 +2,23 @@
 
 #include <gtest/gtest.h>
 
-TEST(ScalableFont, RuleRoundsHalvesToEven)
+TEST(ScalableFont, TenPointsFromTheLogicalDpi)
 {
     struct Case {
-        double logical, physical;
+        double logical;
         int size;
     } const cases[] = {
-        {96, 96, 10},   // 10.4
-        {144, 96, 8},   // 8.4
-        {192, 96, 6},   // 6.4
-        {96, 120, 11},  // 11.2
-        {78, 80, 10},   // 10.5 exactly
-        {58, 80, 12},   // 11.5 exactly
-        {59, 40, 8},    // 8.5 exactly
-        {98, 80, 10},   // 9.5 exactly
-        {96, 0, 9},     // no physical resolution
+        {96, 10},
+        {120, 10},   // 125 %: the points grow into pixels with the DPI
+        {192, 10},   // 200 %: no longer 6 points
+        {288, 10},
+        {72, 13},    // 13.3: the pixel height of 10 points at 96 DPI
+        {80, 12},
+        {0, 9},      // no resolution
+        {-1, 9},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(scalableFontSize(c.logical, c.physical), c.size) << c.logical << " / " << c.physical;
+        EXPECT_EQ(scalableFontSize(c.logical), c.size) << c.logical;
 }
 
 TEST(ScalableFont, NoScreenGivesNineWithTheTwoLines)

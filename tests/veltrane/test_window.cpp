@@ -136,10 +136,11 @@ TEST_F(ExplorerWindow, StartOnRootShowsTheListing)
     for (int r = 0; r < 4; ++r)
         EXPECT_EQ(w.tableView->rowHeight(r), rowHeight);
     EXPECT_EQ(w.tableView->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
-    // A click on a column title does not reorder the listing.
+    // The rows stay in listing order, with no sort arrow, until a title is clicked.
+    EXPECT_EQ(w.tableView->horizontalHeader()->sortIndicatorSection(), -1);
     QTest::mouseClick(w.tableView->horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(w.tableView->horizontalHeader()->sectionViewportPosition(0) + 5, 5));
-    EXPECT_EQ(rows(w).front(), "tsg_sa|<DIR>|" + DATE + "|");
+    EXPECT_EQ(rows(w).front(), "Inbox|<DIR>|" + DATE + "|");
 }
 
 TEST_F(ExplorerWindow, BreadcrumbHasOneLabelPerSegment)
@@ -254,6 +255,9 @@ TEST_F(ExplorerWindow, FailedListingRestoresTheCursorAndNamesTheCause)
         EXPECT_NE(status(w).find(c.base + c.path), std::string::npos) << status(w);
         EXPECT_EQ(w.tableView->model()->rowCount(), 0);
         EXPECT_EQ(w.getCurrentPath().toStdString(), c.path);
+        // The address that failed stays in the field, to be corrected.
+        EXPECT_EQ(w.textInput->text().toStdString(), c.base + c.path);
+        EXPECT_EQ(w.progressbar->maximum(), 100);
     }
 }
 

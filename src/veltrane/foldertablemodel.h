@@ -1,0 +1,54 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QVector>
+
+#include <array>
+
+// One table row: name, type ("<DIR>" or "<FILE>"), date and size.
+using FolderRow = std::array<QString, 4>;
+using FolderRows = QVector<FolderRow>;
+
+// The rows of one folder, in listing order until it is sorted. A sort keeps
+// the folders before the files and orders each group by the column: names
+// naturally and without regard to case, dates by time, sizes by bytes; rows
+// that compare equal keep their listing order. A filter shows only the rows
+// whose name contains its text, without regard to case.
+class FolderTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    FolderTableModel(const FolderRows &mylist, const QStringList &header, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int col, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // A column outside the table (-1) brings back the listing order. Rows
+    // keep their selection: persistent indexes follow them.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // Resets the model; an empty text shows every row.
+    void setFilterText(const QString &text);
+    QString filterText() const { return m_filter; }
+    // Rows of the listing, shown or not.
+    int totalCount() const { return m_rows.size(); }
+
+    // The rows shown, in table order.
+    FolderRows mylist;
+    QStringList header;
+
+private:
+    // The rows of `from` (listing positions) that pass the filter.
+    void arrange(const QVector<int> &from);
+    bool lessInColumn(int column, int a, int b);
+
+    FolderRows m_rows;       // every row, in listing order
+    QVector<int> m_order;    // listing positions in sort order
+    QVector<int> m_shown;    // listing positions of the rows shown
+    QString m_filter;
+    // Sort keys, made for a column the first time it is sorted.
+    QVector<QString> m_nameKeys;
+    QVector<qint64> m_dateKeys;
+    QVector<qint64> m_sizeKeys;
+};
