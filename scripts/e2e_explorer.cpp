@@ -111,7 +111,8 @@ int countFiles(const std::string &folder)
     if (!fs::exists(folder, ec))
         return 0;
     for (const auto &e : fs::recursive_directory_iterator(folder, ec))
-        if (e.is_regular_file() && e.path().filename().string().find("__ZRK") == std::string::npos)
+        if (e.is_regular_file() && e.path().filename().string().find("__ZRK") == std::string::npos
+            && e.path().filename() != ".kestrune-mirror.db")
             ++n;
     return n;
 }
