@@ -2,6 +2,7 @@
 
 #include "launcher/position.h"
 #include "remote/constants.h"
+#include "remote/utf8.h"
 #include "veltrane/breadcrumbarea.h"
 #include "veltrane/veltraneconfig.h"
 #include "veltrane/veltranesettings.h"
@@ -185,7 +186,7 @@ void MainWindow::navigate(const QString &path, Move move)
                 if (entries) {
                     listing->rows.reserve(int(entries->size()));
                     for (const auto &e : *entries)
-                        listing->rows.push_back({QString::fromStdString(e.name), QString::fromStdString(e.ftype),
+                        listing->rows.push_back({remote::textOfUtf8(e.name), QString::fromStdString(e.ftype),
                                                  QString::fromStdString(e.date),
                                                  e.isDir() ? QString() : QString::fromStdString(e.size.value_or(""))});
                 }

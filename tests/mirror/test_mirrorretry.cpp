@@ -212,8 +212,9 @@ TEST_F(Engine, StopEndsStalledListingsAndTransfers)
             mirror.copy(lfolder);
         });
         ASSERT_TRUE(waitFor([&] { return server.stalledNow() > 0; }));
-        if (rfolder == "/t")
+        if (rfolder == "/t") {
             ASSERT_TRUE(waitFor([&] { return fs::exists(lroot) && hasTemporary(lroot); }));
+        }
         const auto stop = steady_clock::now();
         mirror.pause();
         runner.join();

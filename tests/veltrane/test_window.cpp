@@ -1,5 +1,6 @@
 #include "guitest.h"
 #include "listingserver.h"
+#include "remote/utf8.h"
 #include "veltrane/veltraneMain.h"
 
 #include <QFontMetrics>
@@ -286,17 +287,24 @@ TEST_F(ExplorerWindow, OnlyTheLatestOfOverlappingNavigationsFillsTheTable)
 
 TEST_F(ExplorerWindow, OddFolderNamesAreRequestedEncoded)
 {
-    const std::string odd = "Q&A #1 50% r\xC3\xA9sum\xC3\xA9";
-    server.addFile("/" + odd + "/inside.txt", "x");
-    MainWindow w(base, "/", downloads.path());
-    ASSERT_TRUE(idle());
-    doubleClick(w, guitest::rowNamed(w.tableView, QString::fromStdString(odd)), 0);
-    ASSERT_TRUE(idle());
-    EXPECT_EQ(w.getCurrentPath().toStdString(), "/" + odd + "/");
-    EXPECT_EQ(server.requestedPaths().back(), "/" + odd + "/");
-    EXPECT_EQ(server.requestedTargets().back(), "/Q%26A%20%231%2050%25%20r%C3%A9sum%C3%A9/");
-    EXPECT_EQ(rows(w), Strings{"inside.txt|<FILE>|" + DATE + "|" + testsupport::sizeText(1)});
-    EXPECT_EQ(breadcrumb(w).back(), odd + ">  -> /" + odd + "/");
+    // A leading U+FEFF is part of a name, not a byte-order mark.
+    const std::pair<std::string, std::string> cases[] = {
+        {"Q&A #1 50% r\xC3\xA9sum\xC3\xA9", "/Q%26A%20%231%2050%25%20r%C3%A9sum%C3%A9/"},
+        {"\xEF\xBB\xBFlead", "/%EF%BB%BFlead/"},
+    };
+    for (const auto &[odd, target] : cases) {
+        SCOPED_TRACE(target);
+        server.addFile("/" + odd + "/inside.txt", "x");
+        MainWindow w(base, "/", downloads.path());
+        ASSERT_TRUE(idle());
+        doubleClick(w, guitest::rowNamed(w.tableView, remote::textOfUtf8(odd)), 0);
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(w.getCurrentPath().toStdString(), "/" + odd + "/");
+        EXPECT_EQ(server.requestedPaths().back(), "/" + odd + "/");
+        EXPECT_EQ(server.requestedTargets().back(), target);
+        EXPECT_EQ(rows(w), Strings{"inside.txt|<FILE>|" + DATE + "|" + testsupport::sizeText(1)});
+        EXPECT_EQ(breadcrumb(w).back(), odd + ">  -> /" + odd + "/");
+    }
 }
 
 TEST_F(ExplorerWindow, ToolbarIconsShowNoWhite)
