@@ -127,9 +127,9 @@ void benchTree(bool busyFiles)
     std::printf("  latency floor (folders + files) x %d ms / %d = %.3f s; ratio %.3f\n", LATENCY_MS, WORKERS,
                 floor, r.wall / floor);
     std::printf("  read: %d listing requests on %d connections; copy: %d file requests on %d connections;"
-                " %d requests in all\n",
+                " %d requests on %d connections in all\n",
                 server.listingRequestCount(), server.listingConnectionCount(), server.fileRequestCount(),
-                server.fileConnectionCount(), server.requestCount());
+                server.fileConnectionCount(), server.requestCount(), server.connectionCount());
     int withServerTime = 0, onDisk = 0;
     for (const auto &e : fs::recursive_directory_iterator(local)) {
         if (!e.is_regular_file() || e.path().filename() == ".kestrune-mirror.db")
