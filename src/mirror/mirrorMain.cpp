@@ -6,6 +6,7 @@
 #include "mirror/mutil.h"
 #include "remote/urlencode.h"
 #include "widgets/perform.h"
+#include "widgets/windowguard.h"
 
 #include <QApplication>
 #include <QAction>
@@ -27,6 +28,8 @@
 // One run: its own stop flag and engine, shared by the window and the
 // run's thread, and the news of its end.
 struct mainWindow::Run {
+    explicit Run(const WindowGuard<mirrorWindow> &guard) : inFlight(std::in_place, guard) {}
+
     std::atomic<bool> shouldstop{false};
     std::shared_ptr<Mirror> engine;  // std::atomic_load/atomic_store only
 
@@ -36,6 +39,9 @@ struct mainWindow::Run {
 
     QPointer<Agent> task;  // GUI thread only; gone once the completion was delivered or dropped
     std::string error;     // what escaped the engine; written before the end, read after
+    // Counted from its start on the GUI thread, so that a closing window
+    // waits for a run whose thread has not begun yet.
+    std::optional<WorkTracker::Work> inFlight;
 
     std::shared_ptr<Mirror> mirror() const { return std::atomic_load(&engine); }
 
@@ -46,6 +52,7 @@ struct mainWindow::Run {
             ended = true;
         }
         cv.notify_all();
+        inFlight.reset();
     }
 
     bool hasEnded()
@@ -59,50 +66,10 @@ struct mainWindow::Run {
         std::unique_lock<std::mutex> lock(mutex);
         cv.wait(lock, [this] { return ended; });
     }
-
-    bool waitEnded(std::chrono::steady_clock::time_point deadline)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return cv.wait_until(lock, deadline, [this] { return ended; });
-    }
-};
-
-// Lets a run's threads reach the window while it exists and not after:
-// a run may outlive its window when the window is closed mid-run.
-class mainWindow::WindowLink {
-public:
-    explicit WindowLink(mirrorWindow *window) : m_window(window) {}
-
-    void detach()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_window = nullptr;
-    }
-
-    void message(const std::string &text)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_window)
-            m_window->progress_msg(text);
-    }
-
-    void percent(int value)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_window)
-            m_window->progress_cb1(value);
-    }
-
-private:
-    std::mutex m_mutex;
-    mirrorWindow *m_window;
 };
 
 namespace {
 
-// How long closing the window waits for stopped runs to remove their
-// temporary files; aborted transfers normally end within a fraction of it.
-constexpr auto CLOSE_WAIT = std::chrono::milliseconds(1000);
 // Lines of the failure list in the status line's tool tip.
 constexpr int TOOLTIP_LINES = 40;
 
@@ -116,7 +83,7 @@ struct RunTexts {
 
 mainWindow::mainWindow(const std::string &baseurl_, const std::string &rfp_, const std::string &lfolder_,
                        const std::optional<std::string> &position, QWidget *parent)
-    : mirrorWindow(baseurl_, rfp_, lfolder_, position, parent), m_link(std::make_shared<WindowLink>(this))
+    : mirrorWindow(baseurl_, rfp_, lfolder_, position, parent), m_guard(this)
 {
     m_startMenu = new QMenu(this);
     m_retryAction = m_startMenu->addAction(QStringLiteral("Retry failed"), this, &mainWindow::retryFailed);
@@ -133,7 +100,7 @@ mainWindow::mainWindow(const std::string &baseurl_, const std::string &rfp_, con
 mainWindow::~mainWindow()
 {
     stopRuns();
-    m_link->detach();
+    m_guard.detach();
 }
 
 bool mainWindow::shouldstop() const { return m_run && m_run->shouldstop; }
@@ -181,7 +148,7 @@ void mainWindow::start() { startRun(nullptr); }
 void mainWindow::startRun(const std::shared_ptr<Mirror> &retryOf)
 {
     clearOutcome();
-    auto run = std::make_shared<Run>();
+    auto run = std::make_shared<Run>(m_guard);
     // Runs are kept apart: this run's phases begin only after the previous
     // run has ended, so two engines never write the same files at once.
     std::shared_ptr<Run> previous = m_run;
@@ -192,8 +159,13 @@ void mainWindow::startRun(const std::shared_ptr<Mirror> &retryOf)
     m_runs.push_back(run);
 
     const RunTexts texts{baseurl, rfp, lfolder};
-    const std::shared_ptr<WindowLink> link = m_link;
-    auto body = [run, previous, retryOf, link, texts]() mutable {
+    // A run may outlive its window when the window is closed mid-run.
+    const WindowGuard<mirrorWindow> guard = m_guard;
+    const auto message = [guard](const std::string &text) {
+        guard.reach([&](mirrorWindow &w) { w.progress_msg(text); });
+    };
+    const auto percent = [guard](int value) { guard.reach([&](mirrorWindow &w) { w.progress_cb1(value); }); };
+    auto body = [run, previous, retryOf, message, percent, texts]() mutable {
         struct EndNotice {
             Run &run;
             ~EndNotice() { run.setEnded(); }
@@ -205,18 +177,18 @@ void mainWindow::startRun(const std::shared_ptr<Mirror> &retryOf)
         // Whatever escapes the engine ends this run with its text; the
         // window must never wait for a completion that does not come.
         try {
-            auto engine = std::make_shared<Mirror>([link](const std::string &msg) { link->message(msg); });
+            auto engine = std::make_shared<Mirror>(message);
             if (retryOf)
                 engine->retryFailed(*retryOf);
             std::atomic_store(&run->engine, engine);
-            link->percent(0);
+            percent(0);
             if (!run->shouldstop) {
-                link->message("Discovering the folder structure.");
-                engine->read(texts.baseurl, texts.rfp, [link](int x) { link->percent(x / 10); });
+                message("Discovering the folder structure.");
+                engine->read(texts.baseurl, texts.rfp, [percent](int x) { percent(x / 10); });
             }
             if (!run->shouldstop && !engine->fatalError()) {
-                link->message("Starting downloading files.");
-                engine->copy(texts.lfolder, [link](int x) { link->percent(10 + x * 9 / 10); });
+                message("Starting downloading files.");
+                engine->copy(texts.lfolder, [percent](int x) { percent(10 + x * 9 / 10); });
             }
         } catch (const std::exception &e) {
             run->error = e.what();
@@ -338,10 +310,7 @@ FailureDialog *mainWindow::failureDialog() const { return m_dialog; }
 
 bool mainWindow::waitRunsEnded(std::chrono::steady_clock::time_point deadline)
 {
-    bool ended = true;
-    for (const auto &run : m_runs)
-        ended = run->waitEnded(deadline) && ended;
-    return ended;
+    return m_guard.waitIdle(deadline);
 }
 
 void mainWindow::openFolder()
@@ -383,9 +352,8 @@ void mainWindow::stopRuns()
         if (const std::shared_ptr<Mirror> engine = run->mirror())
             engine->abort();
     }
-    const auto deadline = std::chrono::steady_clock::now() + CLOSE_WAIT;
-    for (const auto &run : m_runs)
-        run->waitEnded(deadline);
+    m_guard.cancel();
+    m_guard.waitIdle(std::chrono::steady_clock::now() + WorkTracker::CLOSE_WAIT);
 }
 
 namespace mirrorMain {

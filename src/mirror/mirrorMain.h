@@ -1,6 +1,7 @@
 #pragma once
 #include "launcher/cmdline.h"
 #include "mirror/mirrorWindow.h"
+#include "widgets/windowguard.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -81,7 +82,6 @@ protected:
 
 private:
     struct Run;
-    class WindowLink;
 
     void startRun(const std::shared_ptr<Mirror> &retryOf);
     void runCompleted(const std::shared_ptr<Run> &run);
@@ -91,7 +91,7 @@ private:
     // waits a little for them to end. Once: the window is going away.
     void stopRuns();
 
-    std::shared_ptr<WindowLink> m_link;
+    WindowGuard<mirrorWindow> m_guard;
     std::shared_ptr<Run> m_run;
     std::vector<std::shared_ptr<Run>> m_runs;
     bool m_closing = false;

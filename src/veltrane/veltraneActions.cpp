@@ -16,81 +16,21 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <exception>
 #include <iostream>
 #include <memory>
-#include <mutex>
 
 // The explorer's actions beyond navigation: the address field's Return,
 // opening a file, the download icon and the download-folder icon.
 
-struct MainWindow::Reporter::Alive {
-    std::mutex mutex;
-    bool alive = true;
-    std::atomic<bool> cancel{false};
-    std::mutex transferMutex;
-    std::condition_variable transfersDone;
-    int transfers = 0;
-};
-
-namespace {
-
-// How long a closing window waits for cancelled transfers to clean up.
-constexpr auto CLOSE_WAIT = std::chrono::milliseconds(1000);
-
-} // namespace
-
-const std::atomic<bool> *MainWindow::Reporter::cancelFlag() const
-{
-    return alive ? &alive->cancel : nullptr;
-}
-
-MainWindow::Reporter::Transfer::Transfer(const Reporter &r) : alive(r.alive)
-{
-    if (!alive)
-        return;
-    std::lock_guard<std::mutex> lock(alive->transferMutex);
-    ++alive->transfers;
-}
-
-MainWindow::Reporter::Transfer::~Transfer()
-{
-    if (!alive)
-        return;
-    std::lock_guard<std::mutex> lock(alive->transferMutex);
-    if (--alive->transfers == 0)
-        alive->transfersDone.notify_all();
-}
-
-MainWindow::Reporter::Reporter(veltraneWindow *window) : alive(std::make_shared<Alive>()), window(window) {}
-
-void MainWindow::Reporter::windowGone()
-{
-    if (!alive)
-        return;
-    {
-        std::lock_guard<std::mutex> lock(alive->mutex);
-        alive->alive = false;
-    }
-    alive->cancel = true;
-    std::unique_lock<std::mutex> lock(alive->transferMutex);
-    alive->transfersDone.wait_for(lock, CLOSE_WAIT, [this] { return alive->transfers == 0; });
-}
-
 void MainWindow::Reporter::showmsg(const QString &text) const
 {
-    std::lock_guard<std::mutex> lock(alive->mutex);
-    if (alive->alive)
-        window->showmsg(text);
+    reach([&](veltraneWindow &w) { w.showmsg(text); });
 }
 
 void MainWindow::Reporter::progress_cb(int percent) const
 {
-    std::lock_guard<std::mutex> lock(alive->mutex);
-    if (alive->alive)
-        window->progress_cb(percent);
+    reach([&](veltraneWindow &w) { w.progress_cb(percent); });
 }
 
 namespace {
@@ -189,7 +129,7 @@ bool MainWindow::downloadOpen(const Reporter &r, const QString &base, const QStr
     try {
         r.showmsg(QStringLiteral("Downloading %1").arg(name));
         const bool ok = [&] {
-            const Reporter::Transfer inFlight(r);
+            const Reporter::Work inFlight(r);
             return veltraneutil::cn_download(
                 base.toStdString(), path.toStdString(), folder.toStdString(),
                 [&r](const std::string &text) { r.showmsg(qs(text)); }, [&r](int x) { r.progress_cb(x); },
@@ -358,7 +298,7 @@ bool MainWindow::multifile_download(const Reporter &r, const QString &base, cons
         const int pbase = i * 100 / n;
         bool fetched = false;
         try {
-            const Reporter::Transfer inFlight(r);
+            const Reporter::Work inFlight(r);
             fetched = veltraneutil::cn_download(
                 base.toStdString(), (folderpath + name).toStdString(), lfolder.toStdString(),
                 [&r](const std::string &text) { r.showmsg(qs(text)); },

@@ -44,9 +44,8 @@ struct MainWindow::Listing {
 
 MainWindow::MainWindow(const QString &baseurl, const QString &path, const QString &lfolder,
                        const QString &position, ExplorerSettings *settings)
-    : m_settings(settings)
+    : m_reporter(this), m_settings(settings)
 {
-    m_reporter = Reporter(this);
     connect(tableView, &QTableView::doubleClicked, this, &MainWindow::tableDoubleClicked);
     connect(this, &MainWindow::sigCursorRestore, this, &MainWindow::sigCursorRestoreEmitted);
     connect(filterInput, &QLineEdit::textChanged, this, &MainWindow::filterTextChanged);

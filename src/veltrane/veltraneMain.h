@@ -2,12 +2,12 @@
 #include "launcher/cmdline.h"
 #include "veltrane/navhistory.h"
 #include "veltrane/veltraneWindow.h"
+#include "widgets/windowguard.h"
 
 #include <QLabel>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -78,34 +78,14 @@ public:
     void filterTextChanged(const QString &text);
 
     // The status text and progress of a background task; once the window is
-    // gone, they go nowhere.
-    class Reporter {
-        struct Alive;
-
+    // gone, they go nowhere. The window's cancel flag stops the transfers in
+    // flight when it closes; each counts itself (Work) so that the closing
+    // window can wait for it to remove its temporary file.
+    class Reporter : public WindowGuard<veltraneWindow> {
     public:
-        Reporter() = default;
-        explicit Reporter(veltraneWindow *window);
+        using WindowGuard::WindowGuard;
         void showmsg(const QString &text) const;
         void progress_cb(int percent) const;
-        // Set when the window closes: transfers in flight stop at once.
-        const std::atomic<bool> *cancelFlag() const;
-        // Counts one transfer in flight, so that a closing window can wait
-        // for it to remove its temporary file.
-        class Transfer {
-        public:
-            explicit Transfer(const Reporter &r);
-            ~Transfer();
-
-        private:
-            std::shared_ptr<Alive> alive;
-        };
-        // Cancels the transfers in flight and waits (briefly) for them to
-        // clean up; drops every later text or value.
-        void windowGone();
-
-    private:
-        std::shared_ptr<Alive> alive;
-        veltraneWindow *window = nullptr;
     };
 
     // Background tasks of the actions.
