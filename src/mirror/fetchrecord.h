@@ -34,7 +34,7 @@ public:
     // Opens (or creates) the record in `folder` for the files of `source`
     // (base URL and remote folder) and reads it. Gives the reason when it
     // can not be used; the record then stays empty and keeps nothing.
-    std::optional<std::string> open(const std::filesystem::path &folder, const std::string &source);
+    [[nodiscard]] std::optional<std::string> open(const std::filesystem::path &folder, const std::string &source);
     bool isOpen() const { return !m_connection.empty(); }
 
     // Any thread; find() sees what open() read, not what put() adds.

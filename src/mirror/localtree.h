@@ -17,6 +17,6 @@ int removeStaleTemporaries(const std::filesystem::path &folder);
 
 // Creates and removes a small file in `folder`: the cause when the folder
 // does not take new files.
-std::optional<std::string> writeProbe(const std::filesystem::path &folder);
+[[nodiscard]] std::optional<std::string> writeProbe(const std::filesystem::path &folder);
 
 } // namespace localtree

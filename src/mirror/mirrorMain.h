@@ -72,7 +72,7 @@ public:
 
     // Waits until every run has ended (their threads are out of the HTTP
     // library), at most until `deadline`.
-    bool waitRunsEnded(std::chrono::steady_clock::time_point deadline);
+    [[nodiscard]] bool waitRunsEnded(std::chrono::steady_clock::time_point deadline);
 
 protected:
     void tFromRightClicked() override;

@@ -39,18 +39,22 @@ inline std::optional<std::vector<ListingEntry>> httpdir(const std::optional<std:
     return remote::httpdir(mconfig::proxy(), rfolder, baseurl, cancel);
 }
 
-inline bool download(const std::string &url, const std::string &rfullpath, const std::string &lfolder,
-                     const remote::MessageCallback &_msg = {}, bool localfp = false,
-                     bool preserve_mtime = false, const std::atomic<bool> *cancel = nullptr)
-{
-    return remote::download(mconfig::proxy(), url, rfullpath, lfolder, _msg, localfp, preserve_mtime, cancel);
-}
-
-inline remote::DownloadResult download(const std::string &url, const std::string &rfullpath,
-                                       const std::string &lfolder, const remote::MessageCallback &_msg,
-                                       const remote::DownloadOptions &options)
+[[nodiscard]] inline remote::DownloadResult download(const std::string &url, const std::string &rfullpath,
+                                                     const std::string &lfolder, const remote::MessageCallback &_msg,
+                                                     const remote::DownloadOptions &options)
 {
     return remote::download(mconfig::proxy(), url, rfullpath, lfolder, _msg, options);
+}
+
+// True when the file is in place at the end (see DownloadOptions for the flags).
+[[nodiscard]] inline bool download(const std::string &url, const std::string &rfullpath, const std::string &lfolder,
+                                   const remote::MessageCallback &_msg = {}, bool localfp = false,
+                                   bool preserve_mtime = false)
+{
+    remote::DownloadOptions options;
+    options.localfp = localfp;
+    options.preserveMtime = preserve_mtime;
+    return download(url, rfullpath, lfolder, _msg, options).inPlace();
 }
 
 } // namespace mutil

@@ -224,9 +224,10 @@ std::string tmpfilename(const std::string &filename)
 }
 
 bool cn_download(const ProxySettings &proxy, const std::string &url, const std::string &rfullpath,
-                 const std::string &lfolder, const MessageCallback &_msg, const ProgressCallback &pBar,
-                 const std::atomic<bool> *cancel)
+                 const std::string &lfolder, const MessageCallback &_msg, const CnDownloadOptions &options)
 {
+    const ProgressCallback &pBar = options.pBar;
+    const std::atomic<bool> *cancel = options.cancel;
     const std::string name = fileNameOf(rfullpath);
     if (unwritableName(name))
         return false;
@@ -282,17 +283,6 @@ bool cn_download(const ProxySettings &proxy, const std::string &url, const std::
     tmp->close(length, fileurl);
     tmp->commit(target);
     return true;
-}
-
-bool download(const ProxySettings &proxy, const std::string &url, const std::string &rfullpath,
-              const std::string &lfolder, const MessageCallback &_msg, bool localfp,
-              bool preserve_mtime, const std::atomic<bool> *cancel)
-{
-    DownloadOptions options;
-    options.localfp = localfp;
-    options.preserveMtime = preserve_mtime;
-    options.cancel = cancel;
-    return download(proxy, url, rfullpath, lfolder, _msg, options).inPlace();
 }
 
 DownloadResult download(const ProxySettings &proxy, const std::string &url, const std::string &rfullpath,

@@ -22,26 +22,31 @@ public:
 // "{file}__ZRK{pid}_{thread}_{%m%d%H%M%S}"
 std::string tmpfilename(const std::string &filename);
 
+// What the explorer's download takes beyond the file.
+struct CnDownloadOptions {
+    // Whole percentages of the body received.
+    ProgressCallback pBar;
+    // Checked for each chunk: a set flag aborts the transfer with
+    // TransferCancelled.
+    const std::atomic<bool> *cancel = nullptr;
+};
+
 // The explorer's download of one file into the folder `lfolder` (which ends
 // with a separator). True when the file is there at the end, found or
 // fetched. A present, non-empty file is never fetched again.
-bool cn_download(const ProxySettings &proxy, const std::string &url, const std::string &rfullpath,
-                 const std::string &lfolder, const MessageCallback &_msg = {},
-                 const ProgressCallback &pBar = {}, const std::atomic<bool> *cancel = nullptr);
+[[nodiscard]] bool cn_download(const ProxySettings &proxy, const std::string &url, const std::string &rfullpath,
+                               const std::string &lfolder, const MessageCallback &_msg = {},
+                               const CnDownloadOptions &options = {});
 
-// The mirror's download of one file to the path `lfolder` (localfp) or into
-// the folder `lfolder`. True when the file is in place at the end, false
-// when its request failed (already reported). A body is always written to a
-// temporary file beside the target and renamed only when complete; a broken
-// transfer removes its temporary file and raises. `cancel`, checked for each
-// chunk, aborts the transfer with TransferCancelled.
-bool download(const ProxySettings &proxy, const std::string &url, const std::string &rfullpath,
-              const std::string &lfolder, const MessageCallback &_msg = {}, bool localfp = false,
-              bool preserve_mtime = false, const std::atomic<bool> *cancel = nullptr);
-
+// What the mirror's download takes beyond the file.
 struct DownloadOptions {
+    // `lfolder` is the file's full local path; else the folder that gets
+    // the file's name (made, one level, when missing).
     bool localfp = false;
+    // A file that was written gets the server's time.
     bool preserveMtime = false;
+    // Checked for each chunk: a set flag aborts the transfer with
+    // TransferCancelled.
     const std::atomic<bool> *cancel = nullptr;
     // Replace the local file even when its size is the server's: the caller
     // knows that the file was revised.
@@ -74,13 +79,15 @@ struct DownloadResult {
     bool inPlace() const { return outcome != Outcome::Failed; }
 };
 
-// The mirror's download with its options. A request that got no body is a
-// Failed result; a transfer that breaks off raises HttpError (see its
-// kind), a cancel raises TransferCancelled, a local failure raises
-// std::filesystem::filesystem_error; the temporary file is removed and any
-// older copy stays in every case.
-DownloadResult download(const ProxySettings &proxy, const std::string &url, const std::string &rfullpath,
-                        const std::string &lfolder, const MessageCallback &_msg,
-                        const DownloadOptions &options);
+// The mirror's download of one file to the path or into the folder
+// `lfolder` (see DownloadOptions::localfp). A body is always written to a
+// temporary file beside the target and renamed only when complete. A request
+// that got no body is a Failed result (reported unless quietFailure); a
+// transfer that breaks off raises HttpError (see its kind), a cancel raises
+// TransferCancelled, a local failure raises std::filesystem::filesystem_error;
+// the temporary file is removed and any older copy stays in every case.
+[[nodiscard]] DownloadResult download(const ProxySettings &proxy, const std::string &url,
+                                      const std::string &rfullpath, const std::string &lfolder,
+                                      const MessageCallback &_msg, const DownloadOptions &options);
 
 } // namespace remote

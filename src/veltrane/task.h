@@ -12,7 +12,7 @@ class Launcher {
 public:
     virtual ~Launcher() = default;
     // True when the process started.
-    virtual bool startDetached(const std::string &program, const std::vector<std::string> &args) = 0;
+    [[nodiscard]] virtual bool startDetached(const std::string &program, const std::vector<std::string> &args) = 0;
 };
 
 // The launcher in use: the system's own unless one was installed.
@@ -27,11 +27,11 @@ std::vector<std::string> mirrorArguments(const std::string &baseurl, const std::
 
 // Starts a mirror process of this executable (its absolute path as the
 // application reports it). Returns whether it started.
-bool launch_mirror(const std::string &baseurl, const std::string &rfp, const std::string &lfolder,
-                   const std::optional<std::string> &position = std::nullopt);
+[[nodiscard]] bool launch_mirror(const std::string &baseurl, const std::string &rfp, const std::string &lfolder,
+                                 const std::optional<std::string> &position = std::nullopt);
 
 // Starts `progname` with `args` as a new, detached process. Returns whether
 // it started.
-bool launch_program(const std::string &progname, const std::vector<std::string> &args);
+[[nodiscard]] bool launch_program(const std::string &progname, const std::vector<std::string> &args);
 
 } // namespace task

@@ -130,10 +130,11 @@ bool MainWindow::downloadOpen(const Reporter &r, const QString &base, const QStr
         r.showmsg(QStringLiteral("Downloading %1").arg(name));
         const bool ok = [&] {
             const Reporter::Work inFlight(r);
-            return veltraneutil::cn_download(
-                base.toStdString(), path.toStdString(), folder.toStdString(),
-                [&r](const std::string &text) { r.showmsg(qs(text)); }, [&r](int x) { r.progress_cb(x); },
-                r.cancelFlag());
+            remote::CnDownloadOptions options;
+            options.pBar = [&r](int x) { r.progress_cb(x); };
+            options.cancel = r.cancelFlag();
+            return veltraneutil::cn_download(base.toStdString(), path.toStdString(), folder.toStdString(),
+                                             [&r](const std::string &text) { r.showmsg(qs(text)); }, options);
         }();
         r.progress_cb(100);
         if (!ok)
@@ -299,10 +300,12 @@ bool MainWindow::multifile_download(const Reporter &r, const QString &base, cons
         bool fetched = false;
         try {
             const Reporter::Work inFlight(r);
-            fetched = veltraneutil::cn_download(
-                base.toStdString(), (folderpath + name).toStdString(), lfolder.toStdString(),
-                [&r](const std::string &text) { r.showmsg(qs(text)); },
-                [&r, pbase, n](int x) { r.progress_cb(pbase + x / n); }, r.cancelFlag());
+            remote::CnDownloadOptions options;
+            options.pBar = [&r, pbase, n](int x) { r.progress_cb(pbase + x / n); };
+            options.cancel = r.cancelFlag();
+            fetched = veltraneutil::cn_download(base.toStdString(), (folderpath + name).toStdString(),
+                                                lfolder.toStdString(),
+                                                [&r](const std::string &text) { r.showmsg(qs(text)); }, options);
         } catch (const remote::TransferCancelled &) {
             return false;  // the window is closing
         } catch (const std::exception &e) {

@@ -46,11 +46,19 @@ inline std::optional<std::vector<ListingEntry>> httpdir(const std::optional<std:
     return remote::httpdir(veltraneconfig::proxy(), rfolder, baseurl);
 }
 
-inline bool cn_download(const std::string &url, const std::string &rfullpath, const std::string &lfolder,
-                        const remote::MessageCallback &_msg = {}, const remote::ProgressCallback &pBar = {},
-                        const std::atomic<bool> *cancel = nullptr)
+[[nodiscard]] inline bool cn_download(const std::string &url, const std::string &rfullpath, const std::string &lfolder,
+                                      const remote::MessageCallback &_msg, const remote::CnDownloadOptions &options)
 {
-    return remote::cn_download(veltraneconfig::proxy(), url, rfullpath, lfolder, _msg, pBar, cancel);
+    return remote::cn_download(veltraneconfig::proxy(), url, rfullpath, lfolder, _msg, options);
+}
+
+[[nodiscard]] inline bool cn_download(const std::string &url, const std::string &rfullpath, const std::string &lfolder,
+                                      const remote::MessageCallback &_msg = {},
+                                      const remote::ProgressCallback &pBar = {})
+{
+    remote::CnDownloadOptions options;
+    options.pBar = pBar;
+    return cn_download(url, rfullpath, lfolder, _msg, options);
 }
 
 } // namespace veltraneutil

@@ -71,6 +71,25 @@ protected:
     Messages msgs;
 };
 
+// The explorer's options with a progress callback that keeps each value.
+remote::CnDownloadOptions keepingProgress(std::vector<int> &progress)
+{
+    remote::CnDownloadOptions o;
+    o.pBar = [&progress](int p) { progress.push_back(p); };
+    return o;
+}
+
+// As the mirror engine asks for a file: to its full local path (or into a
+// folder), with the server's time.
+remote::DownloadOptions mirrorFile(bool localfp = true, const std::atomic<bool> *cancel = nullptr)
+{
+    remote::DownloadOptions o;
+    o.localfp = localfp;
+    o.preserveMtime = true;
+    o.cancel = cancel;
+    return o;
+}
+
 std::string body(std::size_t n)
 {
     std::string s(n, '\0');
@@ -113,7 +132,7 @@ TEST_F(DownloadTest, ExplorerFetchesAgainOverAnEmptyFileWithProgress)
     writeFile(folder / "r\xC3\xA9 sum\xC3\xA9.doc", "");
     std::vector<int> progress;
     EXPECT_TRUE(remote::cn_download(direct, server.baseUrl(), "/d/r\xC3\xA9 sum\xC3\xA9.doc", lfolder,
-                                    msgs.callback(), [&](int p) { progress.push_back(p); }));
+                                    msgs.callback(), keepingProgress(progress)));
     EXPECT_EQ(progress, (std::vector<int>{40, 81, 100}));
     EXPECT_EQ(msgs.texts, std::vector<std::string>{"Downloading: r\xC3\xA9 sum\xC3\xA9.doc "});
     EXPECT_EQ(readFile(folder / "r\xC3\xA9 sum\xC3\xA9.doc"), content);
@@ -127,7 +146,7 @@ TEST_F(DownloadTest, ExplorerCreatesTheFolderAndWritesAnEmptyBody)
     std::vector<int> progress;
     const std::string sub = lfolder + "new/";
     EXPECT_TRUE(remote::cn_download(direct, server.baseUrl(), "/d/empty.txt", sub, msgs.callback(),
-                                    [&](int p) { progress.push_back(p); }));
+                                    keepingProgress(progress)));
     EXPECT_TRUE(progress.empty());
     EXPECT_TRUE(fs::is_regular_file(folder / "new" / "empty.txt"));
     EXPECT_EQ(fs::file_size(folder / "new" / "empty.txt"), 0u);
@@ -176,7 +195,7 @@ TEST_F(DownloadTest, ExplorerBodyCutOffLeavesNoFile)
 {
     server.addFile("/d/cut.bin", body(50000));
     server.setTruncated("/d/cut.bin", 20000);
-    EXPECT_THROW(remote::cn_download(direct, server.baseUrl(), "/d/cut.bin", lfolder, msgs.callback()),
+    EXPECT_THROW((void)remote::cn_download(direct, server.baseUrl(), "/d/cut.bin", lfolder, msgs.callback()),
                  remote::HttpError);
     EXPECT_TRUE(namesIn(folder).empty());
 }
@@ -189,7 +208,7 @@ TEST_F(DownloadTest, MirrorWritesANewFileWithTheServersTime)
     server.addFile("/d/f.doc", content);
     const fs::path target = folder / "f.doc";
     EXPECT_TRUE(remote::download(direct, server.baseUrl(), "/d/f.doc", target.string(), msgs.callback(),
-                                 true, true));
+                                 mirrorFile()).inPlace());
     EXPECT_EQ(msgs.texts, std::vector<std::string>{"Downloading: f.doc"});
     EXPECT_EQ(readFile(target), content);
     EXPECT_EQ(mtimeOf(target), LAST_MODIFIED_EPOCH);
@@ -200,8 +219,8 @@ TEST_F(DownloadTest, MirrorWithoutLastModifiedKeepsTheWritingTime)
 {
     server.addFile("/d/f.doc", "abc", "2023/04/30 12:34", std::nullopt);
     const auto before = std::time(nullptr) - 5;
-    EXPECT_TRUE(remote::download(direct, server.baseUrl(), "/d/f.doc", lfolder, msgs.callback(), false,
-                                 true));
+    EXPECT_TRUE(remote::download(direct, server.baseUrl(), "/d/f.doc", lfolder, msgs.callback(),
+                                 mirrorFile(false)).inPlace());
     EXPECT_GE(mtimeOf(folder / "f.doc"), before);
 }
 
@@ -212,13 +231,13 @@ TEST_F(DownloadTest, MirrorSkipsAFileOfTheServersSizeOrWithoutLength)
     writeFile(target, "abcde");
     remote::updatefiletime(target.string(), "Mon, 01 Jan 2024 00:00:00 GMT");
     EXPECT_TRUE(remote::download(direct, server.baseUrl(), "/d/f.doc", target.string(), msgs.callback(),
-                                 true, true));
+                                 mirrorFile()).inPlace());
     EXPECT_EQ(msgs.texts, std::vector<std::string>{"Skipping f.doc"});
 
     server.setOmitContentLength(true);
     Messages m;
     EXPECT_TRUE(remote::download(direct, server.baseUrl(), "/d/f.doc", target.string(), m.callback(),
-                                 true, true));
+                                 mirrorFile()).inPlace());
     EXPECT_EQ(m.texts, (std::vector<std::string>{"Skipping f.doc", "  Content-Length is not avilable: f.doc"}));
     EXPECT_EQ(readFile(target), "abcde");
     EXPECT_EQ(mtimeOf(target), 1704067200);
@@ -231,7 +250,7 @@ TEST_F(DownloadTest, MirrorReplacesAFileOfAnotherSize)
     const fs::path target = folder / "report.doc";
     writeFile(target, std::string(100, 'o'));
     EXPECT_TRUE(remote::download(direct, server.baseUrl(), "/d/report.doc", target.string(),
-                                 msgs.callback(), true, true));
+                                 msgs.callback(), mirrorFile()).inPlace());
     EXPECT_EQ(msgs.texts, std::vector<std::string>{"Overriding report.doc : size mismatch l(100) != r(120)"});
     EXPECT_EQ(readFile(target), std::string(120, 'n'));
     EXPECT_EQ(mtimeOf(target), LAST_MODIFIED_EPOCH);
@@ -242,14 +261,14 @@ TEST_F(DownloadTest, MirrorReportsAFailedRequestWithTheBaseUrl)
 {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(remote::download(direct, server.baseUrl(), "/d/missing.doc", lfolder + "missing.doc",
-                                  {}, true, true));
+                                  {}, mirrorFile()).inPlace());
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.rfind("Can not download: " + server.baseUrl() + "\n - cause: ", 0), 0u) << out;
     EXPECT_NE(out.find("404"), std::string::npos) << out;
 
     testing::internal::CaptureStdout();
     EXPECT_FALSE(remote::download(direct, server.baseUrl(), "/d/missing.doc", lfolder + "missing.doc",
-                                  msgs.callback(), true, true));
+                                  msgs.callback(), mirrorFile()).inPlace());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     ASSERT_EQ(msgs.texts.size(), 1u);
     EXPECT_EQ(msgs.texts[0] + "\n", out);
@@ -263,15 +282,15 @@ TEST_F(DownloadTest, MirrorBodyCutOffLeavesNothingPartial)
     server.addGeneratedFile("/d/big.bin", 1000000);
     server.setTruncated("/d/big.bin", 999950);
     const fs::path target = folder / "big.bin";
-    EXPECT_THROW(remote::download(direct, server.baseUrl(), "/d/big.bin", target.string(), msgs.callback(),
-                                  true, true),
+    EXPECT_THROW((void)remote::download(direct, server.baseUrl(), "/d/big.bin", target.string(),
+                                        msgs.callback(), mirrorFile()),
                  remote::HttpError);
     EXPECT_TRUE(namesIn(folder).empty());
 
     // Over an older copy of another size: the old file stays as it was.
     writeFile(target, "old");
-    EXPECT_THROW(remote::download(direct, server.baseUrl(), "/d/big.bin", target.string(), msgs.callback(),
-                                  true, true),
+    EXPECT_THROW((void)remote::download(direct, server.baseUrl(), "/d/big.bin", target.string(),
+                                        msgs.callback(), mirrorFile()),
                  remote::HttpError);
     EXPECT_EQ(readFile(target), "old");
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"big.bin"});
@@ -282,8 +301,8 @@ TEST_F(DownloadTest, MirrorCancelRemovesTheTemporaryFile)
     server.addGeneratedFile("/d/big.bin", 100000);
     std::atomic<bool> cancel{false};
     auto cancelAtStart = [&](const std::string &) { cancel = true; };
-    EXPECT_THROW(remote::download(direct, server.baseUrl(), "/d/big.bin", lfolder + "big.bin", cancelAtStart,
-                                  true, true, &cancel),
+    EXPECT_THROW((void)remote::download(direct, server.baseUrl(), "/d/big.bin", lfolder + "big.bin",
+                                        cancelAtStart, mirrorFile(true, &cancel)),
                  remote::TransferCancelled);
     EXPECT_TRUE(namesIn(folder).empty());
 }
@@ -291,7 +310,7 @@ TEST_F(DownloadTest, MirrorCancelRemovesTheTemporaryFile)
 TEST_F(DownloadTest, MirrorUnreadableLastModifiedStillLeavesTheCompleteFile)
 {
     server.addFile("/d/f.doc", "abc", "2023/04/30 12:34", std::string("yesterday"));
-    EXPECT_THROW(remote::download(direct, server.baseUrl(), "/d/f.doc", lfolder + "f.doc", {}, true, true),
+    EXPECT_THROW((void)remote::download(direct, server.baseUrl(), "/d/f.doc", lfolder + "f.doc", {}, mirrorFile()),
                  std::invalid_argument);
     EXPECT_EQ(readFile(folder / "f.doc"), "abc");
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"f.doc"});
