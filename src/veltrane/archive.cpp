@@ -22,15 +22,17 @@ namespace archive {
 
 namespace {
 
-const QStringList DOCUMENTS = {"doc", "docx", "ppt", "pptx", "pdf", "xlsx", "xls"};
-const QStringList WEBPAGES = {"htm", "html"};
+const QStringList DOCUMENTS = {QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("ppt"),
+                               QStringLiteral("pptx"), QStringLiteral("pdf"), QStringLiteral("xlsx"),
+                               QStringLiteral("xls")};
+const QStringList WEBPAGES = {QStringLiteral("htm"), QStringLiteral("html")};
 // Large enough that the per-call overhead of the ZIP reader does not count.
 constexpr zip_uint64_t CHUNK = 1 << 20;
 
 QString extension(const std::string &path)
 {
     const QString p = QString::fromStdString(path);
-    return p.mid(p.lastIndexOf('.') + 1).toLower();
+    return p.mid(p.lastIndexOf(QLatin1Char('.')) + 1).toLower();
 }
 
 // Every character kept: an entry name may begin with U+FEFF.
@@ -203,10 +205,10 @@ void extractAll(zip_t *z, const std::vector<Entry> &entries, const QString &dirn
             makeFolders(dirname, relative, filename);
             continue;
         }
-        const int slash = relative.lastIndexOf('/');
+        const int slash = relative.lastIndexOf(QLatin1Char('/'));
         if (slash > 0)
             makeFolders(dirname, relative.left(slash), filename);
-        extractFile(z, e, dirname + "/" + relative, filename, buffer);
+        extractFile(z, e, dirname + QLatin1Char('/') + relative, filename, buffer);
     }
 }
 
@@ -238,7 +240,7 @@ bool isHtml(const std::string &path)
 std::string extractionFolder(const std::string &filename)
 {
     const QString f = qs(filename);
-    if (!f.endsWith(".zip", Qt::CaseInsensitive))
+    if (!f.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
         throw ArchiveError("Not a ZIP archive name: " + filename);
     return f.chopped(4).toStdString();
 }
@@ -254,30 +256,30 @@ std::string safeEntryPath(const std::string &entry, bool windowsRules)
 {
     QString s = qs(entry);
     if (windowsRules) {
-        s.replace('\\', '/');
-        if (s.startsWith("//")) {
+        s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (s.startsWith(QLatin1String("//"))) {
             // A network-share prefix: "//server/share/".
-            QStringList parts = s.split('/', Qt::SkipEmptyParts);
-            s = parts.mid(2).join('/');
-        } else if (s.size() >= 2 && s[1] == ':' && s[0].unicode() < 128 && s[0].isLetter()) {
+            QStringList parts = s.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+            s = parts.mid(2).join(QLatin1Char('/'));
+        } else if (s.size() >= 2 && s[1] == QLatin1Char(':') && s[0].unicode() < 128 && s[0].isLetter()) {
             s.remove(0, 2);
         }
     }
     QStringList kept;
-    const QStringList parts = s.split('/', Qt::SkipEmptyParts);
+    const QStringList parts = s.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (QString part : parts) {
         if (windowsRules) {
             for (QChar &c : part)
                 if (QStringLiteral(":<>|\"?*").contains(c))
-                    c = '_';
-            while (part.endsWith('.'))
+                    c = QLatin1Char('_');
+            while (part.endsWith(QLatin1Char('.')))
                 part.chop(1);
         }
-        if (part.isEmpty() || part == "." || part == "..")
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
             continue;
         kept << part;
     }
-    return kept.join('/').toStdString();
+    return kept.join(QLatin1Char('/')).toStdString();
 }
 
 void unzip_to(const std::string &filename, const std::string &dirname)
@@ -310,14 +312,14 @@ void unzip(const std::string &filename)
 
     // The base name's characters are pattern characters as they come;
     // classes such as \w cover every script, as in the tool's other patterns.
-    const QRegularExpression inner(base + ".*\\.zip", QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpression inner(base + QLatin1String(".*\\.zip"), QRegularExpression::UseUnicodePropertiesOption);
     if (!inner.isValid())
         throw ArchiveError("Can not look for inner archives of " + filename + ": the name "
                            + base.toStdString() + " is not a valid pattern ("
                            + inner.errorString().toStdString() + ")");
     const QStringList names = topLevel(folder);
     for (const QString &name : names) {
-        const QString path = folder + "/" + name;
+        const QString path = folder + QLatin1Char('/') + name;
         if (QFileInfo(path).isFile()
             && inner.match(name, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchoredMatchOption)
                    .hasMatch())
@@ -339,7 +341,7 @@ void unzip_open(const std::string &filename, const MessageCallback &_msg)
             std::cout << text << std::endl;
         for (const QString &entry : entries) {
             const std::string name = entry.toStdString();
-            if (fileext(name) && !entry.startsWith("~$"))
+            if (fileext(name) && !entry.startsWith(QLatin1String("~$")))
                 remote::os_open_checked(folder + "/" + name);
             else
                 openFolder = true;
