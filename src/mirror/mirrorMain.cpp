@@ -347,12 +347,12 @@ void mainWindow::stopRuns()
     if (m_closing)
         return;
     m_closing = true;
+    // Each run has its own stop flag; the engine's abort ends its transfers.
     for (const auto &run : m_runs) {
         run->shouldstop = true;
         if (const std::shared_ptr<Mirror> engine = run->mirror())
             engine->abort();
     }
-    m_guard.cancel();
     m_guard.waitIdle(std::chrono::steady_clock::now() + WorkTracker::CLOSE_WAIT);
 }
 
