@@ -4,8 +4,8 @@
 // mode and driven with xdotool (real pointer and key events). Screenshots go
 // to OUTDIR; the desktop opener is whatever `xdg-open` PATH finds.
 //   e2e_explorer <kestrune> <outdir> <workdir>
-#include "../tests/open/zipwriter.h"
 #include "listingserver.h"
+#include "zipwriter.h"
 
 #include <QImage>
 #include <QProcess>

@@ -114,7 +114,7 @@ TEST_F(ExplorerWindow, StartOnRootShowsTheListing)
     EXPECT_EQ(w.tableView->model()->columnCount(), 4);
     EXPECT_NE(QApplication::overrideCursor(), nullptr);
 
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     EXPECT_EQ(texts(spy), (Strings{"Retrieving / is done", "4 items in /"}));
     EXPECT_EQ(rows(w), (Strings{"tsg_sa|<DIR>|" + DATE + "|", "readme.txt|<FILE>|" + DATE + "|1,5 KB",
                                 "Inbox|<DIR>|" + DATE + "|", "notes.zip|<FILE>|" + DATE + "|" + testsupport::sizeText(10)}));
@@ -156,21 +156,21 @@ TEST_F(ExplorerWindow, BreadcrumbHasOneLabelPerSegment)
         {"/tsg_sa", {">  -> /", "tsg_sa>  -> /tsg_sa/"}},
     };
     MainWindow w(base, "/", downloads.path());
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         w.clickToFolder(c.path);
         EXPECT_EQ(breadcrumb(w), c.labels);
         // The labels sit at the left: a stretch closes the bar.
         EXPECT_NE(w.hlFolder->itemAt(w.hlFolder->count() - 1)->spacerItem(), nullptr);
-        ASSERT_TRUE(idle());
+        ASSERT_TRUE(idle(w));
     }
 }
 
 TEST_F(ExplorerWindow, DoubleClickOnAFolderNameEntersIt)
 {
     MainWindow w(base, "/", downloads.path());
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     const int row = guitest::rowNamed(w.tableView, "tsg_sa");
     ASSERT_GE(row, 0);
     const int listings = server.listingRequestCount();
@@ -185,7 +185,7 @@ TEST_F(ExplorerWindow, DoubleClickOnAFolderNameEntersIt)
 
     doubleClick(w, row, 0);
     EXPECT_EQ(w.getCurrentPath(), "/tsg_sa/");
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     EXPECT_EQ(rows(w), (Strings{"WG2_Arch|<DIR>|" + DATE + "|", "index.htm|<FILE>|" + DATE + "|" + testsupport::sizeText(13)}));
     EXPECT_EQ(status(w), "2 items in /tsg_sa/");
     EXPECT_EQ(w.textInput->text(), base + "/tsg_sa/");
@@ -201,23 +201,23 @@ TEST_F(ExplorerWindow, BreadcrumbHomeAndRefreshNavigate)
     MainWindow w(base, "/tsg_sa", downloads.path());
     EXPECT_EQ(w.getCurrentPath(), "/tsg_sa/");
     EXPECT_EQ(w.homepath, "/tsg_sa");
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
 
     w.clickToFolder("/tsg_sa/WG2_Arch/");
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     // The root label of the breadcrumb.
     auto *root = qobject_cast<FolderLabel *>(w.hlFolder->itemAt(0)->widget());
     ASSERT_NE(root, nullptr);
     QTest::mouseClick(root, Qt::LeftButton);
     EXPECT_EQ(w.getCurrentPath(), "/");
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     EXPECT_EQ(rows(w).size(), 4u);
 
     QTest::mousePress(w.labelFolderIcon, Qt::RightButton);
     EXPECT_EQ(status(w), "Home: /tsg_sa");
     QTest::mousePress(w.labelFolderIcon, Qt::LeftButton);
     EXPECT_EQ(w.getCurrentPath(), "/tsg_sa/");
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     EXPECT_EQ(status(w), "2 items in /tsg_sa/");
 
     const int listings = server.listingRequestCount();
@@ -225,7 +225,7 @@ TEST_F(ExplorerWindow, BreadcrumbHomeAndRefreshNavigate)
     EXPECT_EQ(server.listingRequestCount(), listings);
     EXPECT_EQ(status(w), "2 items in /tsg_sa/");
     QTest::mousePress(w.labelRefresh, Qt::LeftButton);
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     EXPECT_EQ(server.listingRequestCount(), listings + 1);
     EXPECT_EQ(server.requestedPaths().back(), "/tsg_sa/");
 
@@ -251,7 +251,7 @@ TEST_F(ExplorerWindow, FailedListingRestoresTheCursorAndNamesTheCause)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.base + c.path);
         MainWindow w(QString::fromStdString(c.base), QString::fromStdString(c.path), downloads.path());
-        ASSERT_TRUE(idle());
+        ASSERT_TRUE(idle(w));
         EXPECT_NE(status(w).find(c.expected), std::string::npos) << status(w);
         EXPECT_NE(status(w).find(c.base + c.path), std::string::npos) << status(w);
         EXPECT_EQ(w.tableView->model()->rowCount(), 0);
@@ -270,14 +270,14 @@ TEST_F(ExplorerWindow, OnlyTheLatestOfOverlappingNavigationsFillsTheTable)
     slow.setStatus("/gone/", 404);
     slow.setLatencyMs(300);
     MainWindow w(base, "/", downloads.path());
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     w.baseurl = QString::fromStdString(slow.baseUrl());
     w.clickToFolder("/old/");
     w.clickToFolder("/gone/");
     w.baseurl = base;
     w.clickToFolder("/tsg_sa/");
-    ASSERT_TRUE(guitest::waitUntil([&] { return status(w) == "2 items in /tsg_sa/"; }));
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(guitest::waitOnStatus(w.statusbar, [&] { return status(w) == "2 items in /tsg_sa/"; }));
+    ASSERT_TRUE(idle(w));
     EXPECT_EQ(slow.listingRequestCount(), 1);
     EXPECT_EQ(rows(w).size(), 2u);
     EXPECT_EQ(status(w), "2 items in /tsg_sa/");
@@ -296,9 +296,9 @@ TEST_F(ExplorerWindow, OddFolderNamesAreRequestedEncoded)
         SCOPED_TRACE(target);
         server.addFile("/" + odd + "/inside.txt", "x");
         MainWindow w(base, "/", downloads.path());
-        ASSERT_TRUE(idle());
+        ASSERT_TRUE(idle(w));
         doubleClick(w, guitest::rowNamed(w.tableView, remote::textOfUtf8(odd)), 0);
-        ASSERT_TRUE(idle());
+        ASSERT_TRUE(idle(w));
         EXPECT_EQ(w.getCurrentPath().toStdString(), "/" + odd + "/");
         EXPECT_EQ(server.requestedPaths().back(), "/" + odd + "/");
         EXPECT_EQ(server.requestedTargets().back(), target);
@@ -310,7 +310,7 @@ TEST_F(ExplorerWindow, OddFolderNamesAreRequestedEncoded)
 TEST_F(ExplorerWindow, ToolbarIconsShowNoWhite)
 {
     MainWindow w(base, "/", downloads.path());
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     for (QLabel *label : {w.labelFolderIcon, w.labelFolderOpen, w.labelDownload, w.labelRefresh}) {
         SCOPED_TRACE(label->objectName().toStdString());
         const QImage img = label->pixmap(Qt::ReturnByValue).toImage();
@@ -343,7 +343,7 @@ TEST_F(ExplorerWindow, MainOpensTheGivenServerAndFolder)
                 }
     });
     closer.start(10);
-    QTimer::singleShot(20000, [] { QApplication::exit(1); });  // a stuck window fails instead of hanging
+    QTimer::singleShot(20000, &closer, [] { QApplication::exit(1); });  // a stuck window fails instead of hanging
     cmdline::Args args;
     args.cmd = "veltrane";
     args.baseurl = server.baseUrl();
@@ -358,7 +358,7 @@ TEST_F(ExplorerWindow, MainOpensTheGivenServerAndFolder)
 TEST_F(ExplorerWindow, FormCarriesTheNamedWidgets)
 {
     MainWindow w(base, "/", downloads.path());
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     EXPECT_EQ(w.objectName(), "MainWindow");
     for (const char *name : {"centralwidget", "textInput", "labelFolderOpen", "labelDownload", "labelRefresh", "frame",
                              "labelFolderIcon", "tableView", "menubar", "statusbar"})
@@ -385,14 +385,14 @@ TEST_F(ExplorerWindow, FormCarriesTheNamedWidgets)
 TEST_F(ExplorerWindow, StatusAndProgressArriveFromAnyThread)
 {
     MainWindow w(base, "/", downloads.path());
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     std::thread worker([&w] {
         w.progress_cb(42);
         w.progress_cb(150);  // out of range: no change
         w.message_cb("from a worker");
     });
     worker.join();
-    EXPECT_TRUE(guitest::waitUntil([&] { return status(w) == "from a worker"; }));
+    EXPECT_TRUE(guitest::waitOnStatus(w.statusbar, [&] { return status(w) == "from a worker"; }));
     EXPECT_EQ(w.progressbar->value(), 42);
 }
 
@@ -407,7 +407,7 @@ TEST_F(ExplorerWindow, PositionMovesTheWindowFrame)
         testing::internal::CaptureStdout();
         MainWindow w(base, "/", downloads.path(), c.position);
         testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(idle());
+        ASSERT_TRUE(idle(w));
         EXPECT_EQ(w.frameGeometry().topLeft() == QPoint(200, 200), c.moved);
     }
 }
@@ -419,7 +419,7 @@ TEST_F(ExplorerWindow, PerUserDownloadFolderByDefault)
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     {
         MainWindow w(base, "/");
-        ASSERT_TRUE(idle());
+        ASSERT_TRUE(idle(w));
         EXPECT_EQ(w.downloadfolder, data.path() + "/Kestrune/download/");
         EXPECT_TRUE(QDir(w.downloadfolder).exists());
     }
@@ -428,7 +428,7 @@ TEST_F(ExplorerWindow, PerUserDownloadFolderByDefault)
     testing::internal::CaptureStdout();
     {
         MainWindow w(base, "/");
-        ASSERT_TRUE(idle());
+        ASSERT_TRUE(idle(w));
         EXPECT_EQ(status(w), "4 items in /");
         EXPECT_TRUE(w.downloadfolder.isEmpty());
     }

@@ -1,4 +1,5 @@
 // The mirror window on the offscreen platform against a local listing server.
+#include "guitest.h"
 #include "listingserver.h"
 #include "mirror/elidedlabel.h"
 #include "mirror/failuredialog.h"
@@ -31,37 +32,10 @@
 
 namespace fs = std::filesystem;
 using namespace mirrorMain;
+using guitest::app;
+using guitest::waitUntil;
 
 namespace {
-
-// The application goes before the program's static objects do: Qt runs its
-// clean-up routines (those of the SQL module among them) when it goes, and
-// they use module state that static destruction would already have taken.
-class Application : public testing::Environment {
-public:
-    QApplication &get()
-    {
-        static int argc = 1;
-        static char name[] = "test_mirrorwindow";
-        static char *argv[] = {name, nullptr};
-        if (!m_app)
-            m_app = std::make_unique<QApplication>(argc, argv);
-        return *m_app;
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-
-Application *const APPLICATION = static_cast<Application *>(testing::AddGlobalTestEnvironment(new Application));
-
-QApplication &app() { return APPLICATION->get(); }
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30000)
-{
-    return QTest::qWaitFor(condition, timeoutMs);
-}
 
 class DesktopRecorder : public remote::Desktop {
 public:
@@ -344,7 +318,7 @@ TEST_F(MirrorWindowTest, FullRunFillsTheBarInTwoStagesAndOpensTheFolderAtTheEnd)
     EXPECT_EQ(w.state, STATE_ONPROGRESS);
     EXPECT_EQ(w.tProgress->text(), "Downloading started");
 
-    ASSERT_TRUE(waitFor([&] { return w.bStart->text() == "Open"; }));
+    ASSERT_TRUE(waitUntil([&] { return w.bStart->text() == "Open"; }));
     EXPECT_EQ(w.state, STATE_FINISHED);
     for (const auto &f : SMALL_TREE)
         EXPECT_TRUE(complete(f)) << f.path;
@@ -394,12 +368,12 @@ TEST_F(MirrorWindowTest, StopDuringDiscoveryPausesAndRestartCompletesSkippingCom
     mainWindow w(server.baseUrl(), ROOT + "/", local(), std::nullopt);
     Events events(w);
     QTest::mouseClick(w.bStart, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return events.hasPrefix("msg:Searching: "); }));
+    ASSERT_TRUE(waitUntil([&] { return events.hasPrefix("msg:Searching: "); }));
     QTest::mouseClick(w.bStart, Qt::LeftButton);
     EXPECT_EQ(w.bStart->text(), "Restart");
     EXPECT_EQ(w.state, STATE_PAUSED);
     EXPECT_EQ(w.tProgress->text(), "Downloading paused");
-    ASSERT_TRUE(waitFor([&] { return w.tProgress->text() == "Paused"; }));
+    ASSERT_TRUE(waitUntil([&] { return w.tProgress->text() == "Paused"; }));
     EXPECT_FALSE(w.running());
     EXPECT_EQ(w.bStart->text(), "Restart");
     EXPECT_EQ(w.state, STATE_PAUSED);
@@ -413,7 +387,7 @@ TEST_F(MirrorWindowTest, StopDuringDiscoveryPausesAndRestartCompletesSkippingCom
     EXPECT_EQ(w.bStart->text(), "Stop");
     EXPECT_EQ(w.state, STATE_ONPROGRESS);
     EXPECT_EQ(w.tProgress->text(), "Downloading started");
-    ASSERT_TRUE(waitFor([&] { return w.bStart->text() == "Open"; }));
+    ASSERT_TRUE(waitUntil([&] { return w.bStart->text() == "Open"; }));
     EXPECT_EQ(events.percents(restartAt, int(events.items.size())).front(), 0);
     for (const auto &f : files)
         EXPECT_TRUE(complete(f)) << f.path;
@@ -445,14 +419,14 @@ TEST_F(MirrorWindowTest, RestartAfterStopDuringDownloadContinuesTheCopy)
         mainWindow w(slow.baseUrl(), ROOT, local(), std::nullopt);
         Events events(w);
         QTest::mouseClick(w.bStart, Qt::LeftButton);
-        ASSERT_TRUE(waitFor([&] { return events.hasPrefix("msg:Downloading files [1/40]"); }));
+        ASSERT_TRUE(waitUntil([&] { return events.hasPrefix("msg:Downloading files [1/40]"); }));
         QTest::mouseClick(w.bStart, Qt::LeftButton);
         EXPECT_EQ(w.bStart->text(), "Restart");
         EXPECT_EQ(w.tProgress->text(), "Downloading paused");
 
         QStringList seen;
         if (waitForPaused) {
-            ASSERT_TRUE(waitFor([&] { return w.tProgress->text() == "Paused"; }));
+            ASSERT_TRUE(waitUntil([&] { return w.tProgress->text() == "Paused"; }));
             EXPECT_TRUE(events.messages().contains("Downloading stopped"));
             EXPECT_EQ(events.messages().filter(": Ended with 0 failures").size(), 1);
             EXPECT_TRUE(strayFiles(files).empty());
@@ -463,7 +437,7 @@ TEST_F(MirrorWindowTest, RestartAfterStopDuringDownloadContinuesTheCopy)
         QTest::mouseClick(w.bStart, Qt::LeftButton);
         EXPECT_EQ(w.bStart->text(), "Stop");
         EXPECT_EQ(w.tProgress->text(), "Downloading started");
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(waitUntil([&] {
             seen << w.tProgress->text();
             return w.bStart->text() == "Open";
         }));
@@ -490,7 +464,7 @@ TEST_F(MirrorWindowTest, StopBeforeTheEngineExistsSkipsBothPhases)
     EXPECT_EQ(w.bStart->text(), "Restart");
     EXPECT_EQ(w.tProgress->text(), "Downloading paused");
     EXPECT_TRUE(w.shouldstop());
-    ASSERT_TRUE(waitFor([&] { return w.tProgress->text() == "Paused"; }));
+    ASSERT_TRUE(waitUntil([&] { return w.tProgress->text() == "Paused"; }));
     EXPECT_NE(w.mirror(), nullptr);
     EXPECT_EQ(w.pBar1->value(), 0);
     EXPECT_EQ(events.indexOf("msg:Starting downloading files."), -1);
@@ -509,7 +483,7 @@ TEST_F(MirrorWindowTest, DestinationThatCanNotBeMadeEndsTheRunReadyToRestart)
     mainWindow w(server.baseUrl(), ROOT + "/", target, std::nullopt);
     Events events(w);
     QTest::mouseClick(w.bStart, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return !w.running(); }));
+    ASSERT_TRUE(waitUntil([&] { return !w.running(); }));
     EXPECT_EQ(w.bStart->text(), "Restart");
     EXPECT_EQ(w.state, STATE_PAUSED);
     EXPECT_TRUE(w.tProgress->text().startsWith("ERROR: ")) << w.tProgress->text().toStdString();
@@ -520,7 +494,7 @@ TEST_F(MirrorWindowTest, DestinationThatCanNotBeMadeEndsTheRunReadyToRestart)
     fs::create_directories(parent);
     QTest::mouseClick(w.bStart, Qt::LeftButton);
     EXPECT_EQ(w.bStart->text(), "Stop");
-    ASSERT_TRUE(waitFor([&] { return w.bStart->text() == "Open"; }));
+    ASSERT_TRUE(waitUntil([&] { return w.bStart->text() == "Open"; }));
     EXPECT_EQ(w.tProgress->text(), "Downloading files [4/4]: Completed");
     EXPECT_TRUE(w.tProgress->toolTip().isEmpty());
     EXPECT_TRUE(fs::is_regular_file(target + SMALL_TREE[3].path));
@@ -535,7 +509,7 @@ TEST_F(MirrorWindowTest, FailuresAreListedAndRetriedAlone)
     server.failNext(ROOT + "/Report", 404, 1);
     mainWindow w(server.baseUrl(), ROOT, local(), std::nullopt);
     QTest::mouseClick(w.bStart, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return w.bStart->text() == "Open" && !w.running(); }));
+    ASSERT_TRUE(waitUntil([&] { return w.bStart->text() == "Open" && !w.running(); }));
     EXPECT_EQ(w.tProgress->text(), "Downloading files [1/2]: Ended with 2 failures");
     ASSERT_EQ(w.failureLines().size(), 2);
     EXPECT_TRUE(w.tProgress->toolTip().contains(w.failureLines()[0]));
@@ -558,7 +532,7 @@ TEST_F(MirrorWindowTest, FailuresAreListedAndRetriedAlone)
     server.resetCounters();
     QTest::mouseClick(w.failureDialog()->retryButton, Qt::LeftButton);
     EXPECT_EQ(w.bStart->text(), "Stop");
-    ASSERT_TRUE(waitFor([&] { return w.bStart->text() == "Open" && !w.running(); }));
+    ASSERT_TRUE(waitUntil([&] { return w.bStart->text() == "Open" && !w.running(); }));
     EXPECT_EQ(w.tProgress->text(), "Downloading files [3/3]: Completed");
     auto asked = server.requestedPaths();
     std::sort(asked.begin(), asked.end());
@@ -582,9 +556,9 @@ TEST_F(MirrorWindowTest, StopOfAStalledRunEndsAtOnce)
             server.setStalled(ROOT + "/Report", false);
         mainWindow w(server.baseUrl(), ROOT, local(), std::nullopt);
         QTest::mouseClick(w.bStart, Qt::LeftButton);
-        ASSERT_TRUE(waitFor([&] { return server.stalledNow() > 0 && (!duringDownloads || !strayFiles(SMALL_TREE).empty()); }));
+        ASSERT_TRUE(waitUntil([&] { return server.stalledNow() > 0 && (!duringDownloads || !strayFiles(SMALL_TREE).empty()); }));
         QTest::mouseClick(w.bStart, Qt::LeftButton);
-        ASSERT_TRUE(waitFor([&] { return w.tProgress->text() == "Paused"; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return w.tProgress->text() == "Paused"; }, 5000));
         EXPECT_FALSE(w.running());
         EXPECT_TRUE(strayFiles(SMALL_TREE).empty());
     }
@@ -601,10 +575,10 @@ TEST_F(MirrorWindowTest, ClosingDuringDownloadsStopsTheEngineWithoutTemporaryFil
     Events events(w);
     QTest::mouseClick(w.bStart, Qt::LeftButton);
     // Transfers are in flight once their temporary files exist.
-    ASSERT_TRUE(waitFor([&] { return !strayFiles(files).empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !strayFiles(files).empty(); }));
     w.close();
     EXPECT_FALSE(w.isVisible());
-    ASSERT_TRUE(waitFor([&] { return !w.running(); }));
+    ASSERT_TRUE(waitUntil([&] { return !w.running(); }));
     EXPECT_TRUE(strayFiles(files).empty());
     EXPECT_LT(completeCount(files), 12);
     EXPECT_EQ(w.bStart->text(), "Stop");

@@ -1,6 +1,6 @@
-#include "../open/zipwriter.h"
 #include "guitest.h"
 #include "listingserver.h"
+#include "zipwriter.h"
 #include "remote/desktop.h"
 #include "veltrane/task.h"
 #include "veltrane/veltraneMain.h"
@@ -29,6 +29,7 @@
 #endif
 
 using guitest::idle;
+using guitest::waitOnStatus;
 using guitest::waitUntil;
 
 namespace {
@@ -167,7 +168,7 @@ protected:
     std::unique_ptr<MainWindow> window(const QString &lfolder = QString())
     {
         auto w = std::make_unique<MainWindow>(base, "/ftp/", lfolder.isNull() ? downloads.path() : lfolder);
-        EXPECT_TRUE(idle());
+        EXPECT_TRUE(idle(*w));
         return w;
     }
 
@@ -217,8 +218,8 @@ TEST_F(ExplorerActions, ReturnSwitchesServerAndFoldersOnlyAfterTheCheck)
         // Nothing changes before the check has answered.
         EXPECT_EQ(w->baseurl, base);
         EXPECT_EQ(w->cpath, "/ftp/");
-        ASSERT_TRUE(waitUntil([&] { return status(*w) == c.shown; }));
-        ASSERT_TRUE(idle());
+        ASSERT_TRUE(waitOnStatus(w->statusbar, [&] { return status(*w) == c.shown; }));
+        ASSERT_TRUE(idle(*w));
         EXPECT_EQ(w->baseurl, otherBase);
         EXPECT_EQ(w->cpath, c.cpath);
         EXPECT_EQ(w->homepath, c.homepath);
@@ -241,7 +242,7 @@ TEST_F(ExplorerActions, RejectedOrUnreachableAddressChangesNothing)
     const auto rowsBefore = w->tabledata;
     typeAddress(*w, refused);
     EXPECT_EQ(status(*w), "Valid URL (" + refused.toStdString() + "): Checking connection ...");
-    ASSERT_TRUE(waitUntil([&] { return status(*w).rfind("Valid URL", 0) != 0; }));
+    ASSERT_TRUE(waitOnStatus(w->statusbar, [&] { return status(*w).rfind("Valid URL", 0) != 0; }));
     EXPECT_FALSE(status(*w).empty());
     EXPECT_NE(status(*w).find(std::to_string(closedPort)), std::string::npos) << status(*w);
 
@@ -337,7 +338,7 @@ TEST_F(ExplorerActions, SelectedFilesDownloadWithProgressInThirds)
     QSignalSpy statuses(w.get(), &veltraneWindow::sBarSignal);
     testing::internal::CaptureStdout();
     QTest::mousePress(w->labelDownload, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return status(*w) == "selected files download completed"; }));
+    ASSERT_TRUE(waitOnStatus(w->statusbar, [&] { return status(*w) == "selected files download completed"; }));
     const std::string out = testing::internal::GetCapturedStdout();
 
     // Rows in table order, whatever the order of selection.
@@ -372,7 +373,7 @@ TEST_F(ExplorerActions, FoldersGoToMirrorsAtOffsetPositionsThenTheFilesDownload)
     QTest::mousePress(w->labelDownload, Qt::LeftButton);
     // The click returns at once: the later launches wait on a timer.
     EXPECT_EQ(launches.calls.size(), 1u);
-    ASSERT_TRUE(waitUntil([&] { return status(*w) == "selected files download completed"; }));
+    ASSERT_TRUE(waitOnStatus(w->statusbar, [&] { return status(*w) == "selected files download completed"; }));
     const std::string out = testing::internal::GetCapturedStdout();
 
     const std::string self = QCoreApplication::applicationFilePath().toStdString();
@@ -397,7 +398,7 @@ TEST_F(ExplorerActions, FolderNamesThatLeaveTheDownloadFolderAreNotMirrored)
                             "<tr><td></td><td>ok</td><td>d</td><td></td></tr></table>");
     LaunchRecorder launches;
     MainWindow w(base, "/odd/", downloads.path());
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     select(w, {"..", "ok"});
     testing::internal::CaptureStdout();
     QTest::mousePress(w.labelDownload, Qt::LeftButton);
@@ -530,7 +531,7 @@ TEST_F(ExplorerActions, ClosingTheWindowDuringADownloadLeavesNothingPartial)
     select(*w, {"big.pdf"});
     testing::internal::CaptureStdout();
     QTest::mousePress(w->labelDownload, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return status(*w).rfind("Downloading: big.pdf", 0) == 0; }));
+    ASSERT_TRUE(waitOnStatus(w->statusbar, [&] { return status(*w).rfind("Downloading: big.pdf", 0) == 0; }));
     // Closing cancels the transfer and waits for it to remove its temporary
     // file: nothing partial is left behind, under any name.
     w.reset();
@@ -553,7 +554,8 @@ TEST_F(ExplorerActions, PartlyFailedDownloadNamesTheFilesThatFailed)
     select(*w, {"a.doc", "b.doc", "c.pdf", "d.pdf"});
     testing::internal::CaptureStdout();
     QTest::mousePress(w->labelDownload, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return status(*w).find("files failed") != std::string::npos; })) << status(*w);
+    ASSERT_TRUE(waitOnStatus(w->statusbar, [&] { return status(*w).find("files failed") != std::string::npos; }))
+        << status(*w);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(status(*w), "2 of 4 files failed: b.doc, c.pdf");
     EXPECT_EQ(QDir(downloads.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
@@ -588,7 +590,7 @@ TEST_F(ExplorerActions, DamagedCachedArchiveIsRemovedAndFetchedAgain)
         SCOPED_TRACE(c.name.toStdString());
         const QString folder = c.name.chopped(4);
         doubleClick(*w, c.name);
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(waitOnStatus(w->statusbar, [&] {
             const QString shown = QString::fromStdString(status(*w));
             return shown.contains(cache + c.name) && shown.endsWith("(removed from the cache)");
         })) << status(*w);
@@ -624,11 +626,11 @@ TEST_F(ExplorerActions, AddressesWithBlanksOrEscapesReachTheirFolder)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         w->clickToFolder("/ftp/");
-        ASSERT_TRUE(idle());
+        ASSERT_TRUE(idle(*w));
         server.resetCounters();
         typeAddress(*w, c.typed);
-        ASSERT_TRUE(waitUntil([&] { return status(*w) == "1 items in " + c.path; })) << status(*w);
-        ASSERT_TRUE(idle());
+        ASSERT_TRUE(waitOnStatus(w->statusbar, [&] { return status(*w) == "1 items in " + c.path; })) << status(*w);
+        ASSERT_TRUE(idle(*w));
         EXPECT_EQ(w->cpath.toStdString(), c.path);
         EXPECT_EQ(w->textInput->styleSheet(), "color: green;");
         for (const std::string &target : server.requestedTargets())
@@ -660,7 +662,7 @@ TEST_F(ExplorerActions, AnOpenThatCannotStartIsShown)
     };
     for (const Case &c : cases) {
         c.act();
-        EXPECT_TRUE(waitUntil([&] { return status(*w) == c.shown; })) << status(*w);
+        EXPECT_TRUE(waitOnStatus(w->statusbar, [&] { return status(*w) == c.shown; })) << status(*w);
     }
     EXPECT_EQ(desktop.calls().size(), 3u);
     qputenv("XDG_DATA_HOME", saved);

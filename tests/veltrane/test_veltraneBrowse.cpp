@@ -27,7 +27,6 @@
 #include <cstdio>
 
 using guitest::idle;
-using guitest::waitUntil;
 
 namespace {
 
@@ -131,7 +130,7 @@ TEST_F(Browse, TitleClicksSortFlipAndHoldAcrossFolders)
     server.addFile("/g/b9.doc", "x", "2021/01/01 00:00");
     server.addFolder("/g/z", "2019/01/01 00:00");
     MainWindow w(base, "/f/", downloads.path());
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     EXPECT_EQ(names(w), (Strings{"S2-2400010.zip", "Inbox", "s2-2400009.zip", "archive", "Agenda.docx"}));
     selectName(w, "Agenda.docx");
 
@@ -156,7 +155,7 @@ TEST_F(Browse, TitleClicksSortFlipAndHoldAcrossFolders)
 
     // The next folder comes sorted the same way, by date.
     w.clickToFolder("/g/");
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     EXPECT_EQ(names(w), (Strings{"z", "b10.doc", "b9.doc"}));
     EXPECT_EQ(w.tableView->horizontalHeader()->sortIndicatorSection(), 2);
     clickTitle(w, 0);
@@ -169,7 +168,7 @@ TEST_F(Browse, FilterOnALargeFolderShowsTheMatchesAndTheirCount)
     server.addFolder("/big");
     server.setPage("/big/", bigListing(total));
     MainWindow w(base, "/big/", downloads.path());
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     guitest::activate(w);
     ASSERT_EQ(w.tableView->model()->rowCount(), total);
     selectName(w, "S2-2401234.zip");
@@ -224,7 +223,7 @@ TEST_F(Browse, BackForwardAndUpThroughThreeFoldersKeepScrollAndSelection)
     }
     server.addFile("/a/b/c/last.txt", "c");
     MainWindow w(base, "/a/", downloads.path());
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     guitest::activate(w);
     EXPECT_TRUE(w.tableView->hasFocus());
     const auto leave = [&](int value, const QString &selected) {
@@ -233,7 +232,7 @@ TEST_F(Browse, BackForwardAndUpThroughThreeFoldersKeepScrollAndSelection)
         ASSERT_EQ(scroll(w), value);
     };
     const auto expectAt = [&](const std::string &path, int value, const Strings &selected) {
-        ASSERT_TRUE(idle());
+        ASSERT_TRUE(idle(w));
         EXPECT_EQ(w.getCurrentPath().toStdString(), path);
         EXPECT_EQ(w.textInput->text().toStdString(), base.toStdString() + path);
         EXPECT_EQ(scroll(w), value) << path;
@@ -267,7 +266,7 @@ TEST_F(Browse, BackForwardAndUpThroughThreeFoldersKeepScrollAndSelection)
     QTest::keyClick(w.tableView, Qt::Key_Backspace);
     expectAt("/a/b/", 0, {"c"});
     QTest::keyClick(w.tableView, Qt::Key_Up, Qt::AltModifier);
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     EXPECT_EQ(selectedNames(w), Strings{"b"});
     // Backspace in a text field edits the text.
     w.filterInput->setFocus();
@@ -290,7 +289,7 @@ TEST_F(Browse, BackForwardAndUpThroughThreeFoldersKeepScrollAndSelection)
     QTest::keyClick(w.tableView, Qt::Key_Left, Qt::AltModifier);
     expectAt("/a/", 0, {"b"});
     w.clickToFolder("/a/b/c/");
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     QTest::keyClick(w.tableView, Qt::Key_Right, Qt::AltModifier);
     EXPECT_EQ(w.getCurrentPath(), "/a/b/c/");
     QTest::keyClick(w.tableView, Qt::Key_Left, Qt::AltModifier);
@@ -304,10 +303,10 @@ TEST_F(Browse, DeepPathLeavesTheWindowWidthAndShowsItsEnd)
         deep += QStringLiteral("Level_%1_of_a_long_folder_name/").arg(i, 2, 10, QLatin1Char('0'));
     server.addFolder(deep.toStdString() + "inside");
     MainWindow w(base, "/", downloads.path());
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     const int width = w.width();
     w.clickToFolder(deep);
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     QApplication::processEvents();
     EXPECT_EQ(w.width(), width);
     EXPECT_LT(w.minimumSizeHint().width(), 677);
@@ -328,7 +327,7 @@ TEST_F(Browse, DeepPathLeavesTheWindowWidthAndShowsItsEnd)
     QTest::mousePress(more, Qt::LeftButton);
     EXPECT_FALSE(lastVisible());
     w.clickToFolder(deep);
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     EXPECT_TRUE(lastVisible());
 
     // The window can be made narrower; the last column takes the extra width.
@@ -341,7 +340,7 @@ TEST_F(Browse, DeepPathLeavesTheWindowWidthAndShowsItsEnd)
     QHeaderView *columns = w.tableView->horizontalHeader();
     EXPECT_EQ(columns->sectionViewportPosition(3) + columns->sectionSize(3), columns->viewport()->width());
     w.clickToFolder("/");
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     EXPECT_FALSE(more->isVisible());
 }
 
@@ -361,7 +360,7 @@ TEST_F(Browse, FailedNavigationKeepsTheFolderShown)
     server.addFile("/tsg_sa/index.htm", "x");
     server.setStatus("/broken/", 500);
     MainWindow w(base, "/tsg_sa/", downloads.path());
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     guitest::activate(w);
     selectName(w, "index.htm");
     const Strings before = names(w);
@@ -370,7 +369,7 @@ TEST_F(Browse, FailedNavigationKeepsTheFolderShown)
     w.clickToFolder("/broken/");
     // A busy indicator while the listing is on its way.
     EXPECT_EQ(w.progressbar->maximum(), 0);
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     EXPECT_EQ(w.progressbar->maximum(), 100);
     EXPECT_EQ(w.getCurrentPath(), "/tsg_sa/");
     EXPECT_EQ(names(w), before);
@@ -388,7 +387,7 @@ TEST_F(Browse, FailedNavigationKeepsTheFolderShown)
     EXPECT_EQ(launches.rfp, "/tsg_sa/");
     server.setLatencyMs(0);
     QTest::keyClick(w.tableView, Qt::Key_F5);
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     EXPECT_EQ(server.requestedPaths().back(), "/tsg_sa/");
     EXPECT_EQ(status(w), "2 items in /tsg_sa/");
 }
@@ -396,7 +395,7 @@ TEST_F(Browse, FailedNavigationKeepsTheFolderShown)
 TEST_F(Browse, LongStatusTextsAreElidedOnOneLine)
 {
     MainWindow w(base, "/", downloads.path());
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(w));
     w.resize(500, 300);
     QApplication::processEvents();
     auto *line = qobject_cast<StatusLine *>(w.statusbar);
@@ -435,9 +434,9 @@ TEST_F(Browse, FolderDownloadFolderGeometryAndSortAreKeptBetweenRuns)
     {
         ExplorerSettings settings(file);
         MainWindow w(base, "/", downloads.path(), QString(), &settings);
-        ASSERT_TRUE(idle());
+        ASSERT_TRUE(idle(w));
         w.clickToFolder("/tsg_sa/");
-        ASSERT_TRUE(idle());
+        ASSERT_TRUE(idle(w));
         clickTitle(w, 0);
         clickTitle(w, 0);
         w.folderChooser = [&](QWidget *, const QString &, const QString &) { return chosen.path(); };
@@ -461,7 +460,7 @@ TEST_F(Browse, FolderDownloadFolderGeometryAndSortAreKeptBetweenRuns)
                     }
         });
         closer.start(10);
-        QTimer::singleShot(20000, [] { QApplication::exit(1); });
+        QTimer::singleShot(20000, &closer, [] { QApplication::exit(1); });
         // The per-user file of this run is the one written above.
         const QByteArray saved = qgetenv("XDG_DATA_HOME");
         QDir(home.path()).mkdir("Kestrune");
