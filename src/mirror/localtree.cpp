@@ -3,7 +3,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/system.h"
-#include "remote/download.h"
+#include "remote/tmpfilename.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,11 +1,10 @@
 #include "remote/download.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/system.h"
 #include "remote/filetime.h"
 #include "remote/http.h"
 #include "remote/printline.h"
-#include "remote/localtime.h"
+#include "remote/tmpfilename.h"
 #include "remote/textutil.h"
 #include "remote/urlencode.h"
 
@@ -219,12 +218,6 @@ bool unwritableName(const std::string &name)
 }
 
 } // namespace
-
-std::string tmpfilename(const std::string &filename)
-{
-    return filename + "__ZRK" + std::to_string(platform::processId()) + "_" + std::to_string(platform::threadId()) + "_"
-        + localTimeText("%m%d%H%M%S");
-}
 
 bool cn_download(const ProxySettings &proxy, const std::string &url, const std::string &rfullpath,
                  const std::string &lfolder, const MessageCallback &_msg, const ProgressCallback &pBar,
