@@ -211,6 +211,17 @@ std::optional<Refusal> fetchFile(const ProxySettings &proxy, const std::string &
     return std::nullopt;
 }
 
+// Creates the folder (one level) when it is missing. Named by its own text,
+// not as the target's parent: a drive's root keeps its separator.
+void ensureFolder(const std::string &lfolder)
+{
+    if (lfolder.empty())
+        return;  // the current folder
+    const fs::path folder = platform::localPath(lfolder);
+    if (!platform::pathExists(folder))
+        platform::createFolder(folder);
+}
+
 bool unwritableName(const std::string &name)
 {
     return name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos
@@ -227,8 +238,7 @@ bool cn_download(const ProxySettings &proxy, const std::string &url, const std::
     if (unwritableName(name))
         return false;
     const fs::path target = platform::localPath(lfolder + name);
-    if (!platform::pathExists(target.parent_path()))
-        platform::createFolder(target.parent_path());
+    ensureFolder(lfolder);
     if (platform::pathExists(target) && platform::fileSize(target) > 0) {
         say(_msg, name + " already is downloaded");
         return true;
@@ -301,8 +311,7 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
         target = platform::localPath(lfolder);
     } else {
         target = platform::localPath(lfolder + name);
-        if (!platform::pathExists(target.parent_path()))
-            platform::createFolder(target.parent_path());
+        ensureFolder(lfolder);
     }
 
     const std::string fileurl = url + percent_encode(rfullpath);

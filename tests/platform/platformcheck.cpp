@@ -87,6 +87,9 @@ void extendedLengthPaths(const Context &)
         checkEqual(toUtf8(localPath(text)), want, "local path of " + text);
     for (const auto &[text, want] : shown)
         checkEqual(displayText(fromUtf8(text)), want, "shown form of " + text);
+    // The root in its local form is the folder itself.
+    const std::string root = IS_WINDOWS ? cwd.substr(0, 3) : "/";
+    check(isFolder(localPath(root)), "the root " + root + " is a folder");
 }
 
 // Created, written, sized, timed, renamed over another file, listed and
