@@ -178,8 +178,8 @@ void extractFile(zip_t *z, const Entry &e, const QString &target, const std::str
     if (out.error() != QFileDevice::NoError)
         throw discard("can not write " + target.toStdString() + ": " + out.errorString().toStdString());
     try {
-        platform::renameReplacing(platform::fromUtf8(out.fileName().toStdString()),
-                                  platform::fromUtf8(target.toStdString()));
+        platform::renameReplacing(platform::localPath(out.fileName().toStdString()),
+                                  platform::localPath(target.toStdString()));
     } catch (const std::filesystem::filesystem_error &e) {
         throw discard("can not write " + target.toStdString() + ": " + e.code().message());
     }
