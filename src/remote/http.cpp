@@ -2,6 +2,7 @@
 #include "remote/filetime.h"
 #include "remote/netplatform.h"
 #include "remote/proxyaddress.h"
+#include "remote/proxyauth.h"
 #include "remote/textutil.h"
 
 #include <curl/curl.h>
@@ -176,6 +177,18 @@ CURLcode runTransfer(const Client &client, const std::atomic<bool> *cancel)
     return result;
 }
 
+// libcurl's GSS-API Negotiate uses the logon's Kerberos ticket and never the
+// password of the proxy address; without a ticket it gives up, although the
+// proxy may offer a method that the password would serve.
+bool retryableWithoutNegotiate(const Headers &headers)
+{
+    const unsigned long offered = proxyauth::offeredBits(headers);
+    return (offered & CURLAUTH_NEGOTIATE) && (offered & ~CURLAUTH_NEGOTIATE & proxyauth::methodsFor(true));
+}
+
+// The refusal was answered by Negotiate alone: the request goes once more
+// without it.
+struct RetryWithoutNegotiate {};
 
 struct Transfer {
     HttpResponse response;
@@ -186,6 +199,14 @@ struct Transfer {
     bool dropped = false;
     std::string pending;  // body bytes not yet handed out as a full chunk
     std::exception_ptr error;
+    // The proxy of a request that it forwards rather than tunnels: its 407
+    // is the response itself.
+    const ProxyEntry *forwardingProxy = nullptr;
+    const std::vector<ProxyEntry> *route = nullptr;
+    // A refusal is tried once more without Negotiate (see perform()).
+    bool mayRetryWithoutNegotiate = false;
+    bool retryWithoutNegotiate = false;
+    bool finalNoted = false;
 
     // Room for the whole body at once: growing a large body step by step
     // would hold the old and the new copy at the same time.
@@ -204,6 +225,21 @@ struct Transfer {
         response.status = 0;
     }
 
+    // The final response is known (libcurl has tried every method it may):
+    // a proxy's 407 gets the text of its refusal, or is to be tried again.
+    void noteFinal()
+    {
+        if (finalNoted || !forwardingProxy || response.status != 407)
+            return;
+        finalNoted = true;
+        if (mayRetryWithoutNegotiate && retryableWithoutNegotiate(response.headers)) {
+            retryWithoutNegotiate = true;
+            return;
+        }
+        response.proxyRefusal = maskSecrets(proxyRefusalText(forwardingProxy->hostPort, response.headers, response.url),
+                                            *route);
+    }
+
     // Hands the headers to the reader once, when the first body byte or the
     // end of the transfer shows that the final response has arrived.
     bool deliverHeaders()
@@ -211,6 +247,11 @@ struct Transfer {
         if (headersDelivered)
             return !dropped;
         headersDelivered = true;
+        noteFinal();
+        if (retryWithoutNegotiate) {
+            dropped = true;  // nothing of this answer reaches the reader
+            return false;
+        }
         if (handlers && handlers->onResponse && !handlers->onResponse(response))
             dropped = true;
         return !dropped;
@@ -376,7 +417,7 @@ struct ProxyUnreachable {
 };
 
 HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::string &url, const RequestOptions &options,
-                     const StreamHandlers *handlers, const std::vector<ProxyEntry> &route)
+                     const StreamHandlers *handlers, const std::vector<ProxyEntry> &route, bool withoutNegotiate)
 {
     CURL *curl = client.curl;
     const auto fail = [&route](const std::string &text, FailureKind kind) {
@@ -433,6 +474,26 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
         curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, hop.user->c_str());
     if (hop.password)
         curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, hop.password->c_str());
+    if (!hop.direct && (hop.scheme == "http" || hop.scheme == "https")) {
+        // libcurl asks the proxy first and answers with the strongest
+        // method it offers. Without a user name in the address only the
+        // logon can answer: an empty user and password tell libcurl to take
+        // it (the Kerberos ticket through GSS-API, the Windows logon through
+        // SSPI). Nothing is ever asked of the user.
+        unsigned long methods = proxyauth::methodsFor(hop.user.has_value());
+        if (withoutNegotiate)
+            methods &= ~CURLAUTH_NEGOTIATE;
+        if (methods) {
+            curl_easy_setopt(curl, CURLOPT_PROXYAUTH, methods);
+            if (!hop.user)
+                curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, ":");
+        }
+        t.mayRetryWithoutNegotiate = hop.user && (methods & CURLAUTH_NEGOTIATE) && proxyauth::negotiateIgnoresPassword();
+        if (lower(url.substr(0, 5)) == "http:") {
+            t.forwardingProxy = &hop;
+            t.route = &route;
+        }
+    }
 
     curl_slist *list = nullptr;
     for (const auto &[name, value] : options.headers)
@@ -448,6 +509,17 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
 
     if (t.error)
         std::rethrow_exception(t.error);
+    t.noteFinal();
+    if (t.retryWithoutNegotiate)
+        throw RetryWithoutNegotiate{};
+    long connectCode = 0;
+    curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    if (!hop.direct && connectCode == 407) {
+        // The tunnel was refused: libcurl has tried what it could.
+        if (t.mayRetryWithoutNegotiate && retryableWithoutNegotiate(t.response.headers))
+            throw RetryWithoutNegotiate{};
+        throw HttpStatusError::withText(407, maskSecrets(proxyRefusalText(hop.hostPort, t.response.headers, url), route));
+    }
     if (rc == CURLE_WRITE_ERROR && t.dropped)
         return t.response;
     if (rc == CURLE_WRITE_ERROR && t.tooLarge)
@@ -494,7 +566,11 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
     std::string causes;
     for (const ProxyEntry &hop : route) {
         try {
-            return attempt(client.get(), hop, url, options, handlers, route);
+            try {
+                return attempt(client.get(), hop, url, options, handlers, route, false);
+            } catch (const RetryWithoutNegotiate &) {
+                return attempt(client.get(), hop, url, options, handlers, route, true);
+            }
         } catch (const ProxyUnreachable &e) {
             // The next entry of a list (a PAC answer's), if any.
             causes += (causes.empty() ? "" : "; ") + e.cause;
@@ -541,8 +617,20 @@ std::optional<long> parseRetryAfter(const std::string &value)
     }
 }
 
+HttpStatusError::HttpStatusError(const std::string &text, long status)
+    : HttpError(text, FailureKind::Status), m_status(status)
+{
+}
+
+HttpStatusError HttpStatusError::withText(long status, const std::string &text)
+{
+    return HttpStatusError(text, status);
+}
+
 HttpStatusError HttpResponse::statusError() const
 {
+    if (proxyRefusal)
+        return HttpStatusError::withText(status, *proxyRefusal);
     const auto retryAfter = header("Retry-After");
     return HttpStatusError(status, reason, url, retryAfter ? parseRetryAfter(*retryAfter) : std::nullopt);
 }

@@ -1,0 +1,73 @@
+#pragma once
+// A forward proxy on 127.0.0.1 that asks who the client is, the way company
+// proxies do: Basic, Digest, NTLM or Negotiate, one or several offered at
+// once. It takes absolute-form requests (fetched from their server) and
+// CONNECT (a tunnel to a loopback port), keeps connections alive, and
+// remembers per connection whether a connection-based method has
+// authenticated it. It records what every request carried.
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+class AuthProxy {
+public:
+    enum class Method { Basic, Digest, NTLM, Negotiate };
+
+    // Offers `methods` in this order and accepts `user` with `password`
+    // through any of them. Negotiate can not be completed here: a token is
+    // recorded and refused.
+    AuthProxy(std::vector<Method> methods, std::string user, std::string password);
+    ~AuthProxy();
+    AuthProxy(const AuthProxy &) = delete;
+    AuthProxy &operator=(const AuthProxy &) = delete;
+
+    std::string address() const;  // "127.0.0.1:PORT"
+
+    struct Request {
+        int connection = 0;         // numbered in the order of acceptance, from 1
+        std::string method;         // "GET", "CONNECT"
+        std::string target;         // as sent
+        std::string authorization;  // the Proxy-Authorization field, or empty
+        int status = 0;             // what the proxy answered (200 for a tunnel)
+    };
+    std::vector<Request> requests() const;
+    int connectionCount() const { return m_connections; }
+    // Handshakes begun: NTLM negotiate messages and first Negotiate tokens.
+    int handshakeCount() const { return m_handshakes; }
+    // Requests that carried credentials and were refused.
+    int refusedCount() const { return m_refused; }
+
+private:
+    struct Connection;
+    void acceptLoop();
+    void serve(int fd, int number);
+    bool authorised(Connection &c, const std::string &method, const std::string &authorization,
+                    std::string &challenge);
+    bool checkDigest(const std::string &method, const std::string &fields);
+    bool checkNtlm(Connection &c, const std::string &token, std::string &challenge);
+    std::string challenges();
+
+    std::vector<Method> m_methods;
+    std::string m_user;
+    std::string m_password;
+    int m_listen = -1;
+    int m_port = 0;
+    std::thread m_acceptor;
+    std::atomic<bool> m_stopping{false};
+    mutable std::mutex m_mutex;
+    std::vector<std::thread> m_workers;
+    std::vector<int> m_openSockets;
+    std::vector<Request> m_requests;
+    std::vector<std::string> m_nonces;
+    std::atomic<int> m_connections{0};
+    std::atomic<int> m_handshakes{0};
+    std::atomic<int> m_refused{0};
+};
+
+} // namespace testsupport
