@@ -177,18 +177,33 @@ CURLcode runTransfer(const Client &client, const std::atomic<bool> *cancel)
     return result;
 }
 
-// libcurl's GSS-API Negotiate uses the logon's Kerberos ticket and never the
-// password of the proxy address; without a ticket it gives up, although the
-// proxy may offer a method that the password would serve.
-bool retryableWithoutNegotiate(const Headers &headers)
-{
-    const unsigned long offered = proxyauth::offeredBits(headers);
-    return (offered & CURLAUTH_NEGOTIATE) && (offered & ~CURLAUTH_NEGOTIATE & proxyauth::methodsFor(true));
-}
+// How a request answers a proxy that asks for authentication.
+struct AuthPlan {
+    bool useRemembered = true;      // the method the proxy accepted last, at once
+    bool withoutNegotiate = false;
+};
 
-// The refusal was answered by Negotiate alone: the request goes once more
-// without it.
-struct RetryWithoutNegotiate {};
+// A refusal that another plan may turn: the request goes once more with it.
+struct TryAgain {
+    AuthPlan plan;
+};
+
+// The plan to try after a refusal with `offered` methods, if any. A method
+// answered at once may no longer be the one the proxy wants. libcurl's
+// GSS-API Negotiate uses the logon's Kerberos ticket and never the password
+// of the address; without a ticket it gives up, although the proxy may offer
+// a method that the password would serve.
+std::optional<AuthPlan> nextPlan(const AuthPlan &tried, bool rememberedUsed, bool negotiateOnlyByTicket,
+                                 const Headers &offered)
+{
+    if (rememberedUsed)
+        return AuthPlan{false, tried.withoutNegotiate};
+    const unsigned long bits = proxyauth::offeredBits(offered);
+    if (negotiateOnlyByTicket && !tried.withoutNegotiate && (bits & CURLAUTH_NEGOTIATE)
+        && (bits & ~CURLAUTH_NEGOTIATE & proxyauth::methodsFor(true)))
+        return AuthPlan{false, true};
+    return std::nullopt;
+}
 
 struct Transfer {
     HttpResponse response;
@@ -203,9 +218,11 @@ struct Transfer {
     // is the response itself.
     const ProxyEntry *forwardingProxy = nullptr;
     const std::vector<ProxyEntry> *route = nullptr;
-    // A refusal is tried once more without Negotiate (see perform()).
-    bool mayRetryWithoutNegotiate = false;
-    bool retryWithoutNegotiate = false;
+    // What a refusal leads to (see nextPlan()).
+    AuthPlan plan;
+    bool rememberedUsed = false;
+    bool negotiateOnlyByTicket = false;
+    std::optional<AuthPlan> retry;
     bool finalNoted = false;
 
     // Room for the whole body at once: growing a large body step by step
@@ -232,10 +249,9 @@ struct Transfer {
         if (finalNoted || !forwardingProxy || response.status != 407)
             return;
         finalNoted = true;
-        if (mayRetryWithoutNegotiate && retryableWithoutNegotiate(response.headers)) {
-            retryWithoutNegotiate = true;
+        retry = nextPlan(plan, rememberedUsed, negotiateOnlyByTicket, response.headers);
+        if (retry)
             return;
-        }
         response.proxyRefusal = maskSecrets(proxyRefusalText(forwardingProxy->hostPort, response.headers, response.url),
                                             *route);
     }
@@ -248,7 +264,7 @@ struct Transfer {
             return !dropped;
         headersDelivered = true;
         noteFinal();
-        if (retryWithoutNegotiate) {
+        if (retry) {
             dropped = true;  // nothing of this answer reaches the reader
             return false;
         }
@@ -417,7 +433,7 @@ struct ProxyUnreachable {
 };
 
 HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::string &url, const RequestOptions &options,
-                     const StreamHandlers *handlers, const std::vector<ProxyEntry> &route, bool withoutNegotiate)
+                     const StreamHandlers *handlers, const std::vector<ProxyEntry> &route, const AuthPlan &plan)
 {
     CURL *curl = client.curl;
     const auto fail = [&route](const std::string &text, FailureKind kind) {
@@ -474,6 +490,7 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
         curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, hop.user->c_str());
     if (hop.password)
         curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, hop.password->c_str());
+    unsigned long authMethods = 0;
     if (!hop.direct && (hop.scheme == "http" || hop.scheme == "https")) {
         // libcurl asks the proxy first and answers with the strongest
         // method it offers. Without a user name in the address only the
@@ -481,14 +498,18 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
         // it (the Kerberos ticket through GSS-API, the Windows logon through
         // SSPI). Nothing is ever asked of the user.
         unsigned long methods = proxyauth::methodsFor(hop.user.has_value());
-        if (withoutNegotiate)
+        if (plan.withoutNegotiate)
             methods &= ~CURLAUTH_NEGOTIATE;
+        t.plan = plan;
+        t.negotiateOnlyByTicket = hop.user && (methods & CURLAUTH_NEGOTIATE) && proxyauth::negotiateIgnoresPassword();
+        const unsigned long known = plan.useRemembered ? proxyauth::remembered(hop.hostPort) & methods : 0;
+        t.rememberedUsed = known != 0;
+        authMethods = known ? known : methods;
         if (methods) {
-            curl_easy_setopt(curl, CURLOPT_PROXYAUTH, methods);
+            curl_easy_setopt(curl, CURLOPT_PROXYAUTH, authMethods);
             if (!hop.user)
                 curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, ":");
         }
-        t.mayRetryWithoutNegotiate = hop.user && (methods & CURLAUTH_NEGOTIATE) && proxyauth::negotiateIgnoresPassword();
         if (lower(url.substr(0, 5)) == "http:") {
             t.forwardingProxy = &hop;
             t.route = &route;
@@ -510,15 +531,25 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
     if (t.error)
         std::rethrow_exception(t.error);
     t.noteFinal();
-    if (t.retryWithoutNegotiate)
-        throw RetryWithoutNegotiate{};
+    if (t.retry)
+        throw TryAgain{*t.retry};
     long connectCode = 0;
     curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectCode);
     if (!hop.direct && connectCode == 407) {
         // The tunnel was refused: libcurl has tried what it could.
-        if (t.mayRetryWithoutNegotiate && retryableWithoutNegotiate(t.response.headers))
-            throw RetryWithoutNegotiate{};
+        if (const auto again = nextPlan(plan, t.rememberedUsed, t.negotiateOnlyByTicket, t.response.headers))
+            throw TryAgain{*again};
         throw HttpStatusError::withText(407, maskSecrets(proxyRefusalText(hop.hostPort, t.response.headers, url), route));
+    }
+    if (authMethods && rc == CURLE_OK) {
+        // The proxy took the method libcurl chose after a refusal: the next
+        // request answers with it at once.
+        long offered = 0;
+        curl_easy_getinfo(curl, CURLINFO_PROXYAUTH_AVAIL, &offered);
+        if (t.response.proxyRefusal)
+            proxyauth::forget(hop.hostPort);
+        else if (offered)
+            proxyauth::remember(hop.hostPort, proxyauth::strongest((unsigned long)offered & authMethods));
     }
     if (rc == CURLE_WRITE_ERROR && t.dropped)
         return t.response;
@@ -566,10 +597,15 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
     std::string causes;
     for (const ProxyEntry &hop : route) {
         try {
-            try {
-                return attempt(client.get(), hop, url, options, handlers, route, false);
-            } catch (const RetryWithoutNegotiate &) {
-                return attempt(client.get(), hop, url, options, handlers, route, true);
+            // Each plan tried after a refusal leaves out more than the one
+            // before, so this ends.
+            AuthPlan plan;
+            for (;;) {
+                try {
+                    return attempt(client.get(), hop, url, options, handlers, route, plan);
+                } catch (const TryAgain &again) {
+                    plan = again.plan;
+                }
             }
         } catch (const ProxyUnreachable &e) {
             // The next entry of a list (a PAC answer's), if any.

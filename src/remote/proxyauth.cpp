@@ -3,6 +3,8 @@
 
 #include <curl/curl.h>
 
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace remote {
@@ -158,6 +160,48 @@ unsigned long offeredBits(const Headers &headers)
             bits |= CURLAUTH_BASIC;
     }
     return bits;
+}
+
+unsigned long strongest(unsigned long bits)
+{
+    for (const unsigned long method : {CURLAUTH_NEGOTIATE, CURLAUTH_DIGEST, CURLAUTH_NTLM, CURLAUTH_BASIC})
+        if (bits & method)
+            return method;
+    return 0;
+}
+
+namespace {
+
+struct Memory {
+    std::mutex mutex;
+    std::map<std::string, unsigned long> methods;
+};
+
+Memory &memory()
+{
+    static Memory *instance = new Memory;  // never destroyed: workers may outlive main
+    return *instance;
+}
+
+} // namespace
+
+unsigned long remembered(const std::string &proxy)
+{
+    std::lock_guard<std::mutex> g(memory().mutex);
+    const auto it = memory().methods.find(proxy);
+    return it == memory().methods.end() ? 0 : it->second;
+}
+
+void remember(const std::string &proxy, unsigned long method)
+{
+    std::lock_guard<std::mutex> g(memory().mutex);
+    memory().methods[proxy] = method;
+}
+
+void forget(const std::string &proxy)
+{
+    std::lock_guard<std::mutex> g(memory().mutex);
+    memory().methods.erase(proxy);
 }
 
 } // namespace proxyauth

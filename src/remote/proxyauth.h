@@ -30,6 +30,15 @@ unsigned long methodsFor(bool withCredentials);
 bool negotiateIgnoresPassword();
 // The method bits that the Proxy-Authenticate fields name.
 unsigned long offeredBits(const Headers &headers);
+// The one of `bits` that libcurl would pick: Negotiate, Digest, NTLM, Basic.
+unsigned long strongest(unsigned long bits);
+
+// The method that a proxy ("host:port") accepted last, or 0. A request that
+// answers with it at once saves the round trip in which libcurl would learn
+// what the proxy offers.
+unsigned long remembered(const std::string &proxy);
+void remember(const std::string &proxy, unsigned long method);
+void forget(const std::string &proxy);
 
 } // namespace proxyauth
 

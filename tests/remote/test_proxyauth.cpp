@@ -172,6 +172,18 @@ TEST_F(AuthFixture, NtlmBeginsWithANegotiateMessageAndCompletes)
     EXPECT_TRUE(isNtlmNegotiateMessage(sent[0])) << sent[0];
     EXPECT_EQ(sent[1].rfind("NTLM TlRMTVNTUAADAAAA", 0), 0u) << sent[1];  // the answer to the challenge
     EXPECT_EQ(proxy.handshakeCount(), 1);
+
+    // Once the proxy is known to want NTLM, a new connection begins with the
+    // negotiate message at once.
+    remote::RequestOptions fresh;
+    fresh.freshConnection = true;
+    EXPECT_EQ(remote::http_request(through(withCredentials(proxy)), plain.baseUrl() + "/d/", fresh).status, 200);
+    const auto requests = proxy.requests();
+    ASSERT_EQ(proxy.connectionCount(), 2);
+    const auto second = std::find_if(requests.begin(), requests.end(), [](const auto &r) { return r.connection == 2; });
+    ASSERT_NE(second, requests.end());
+    EXPECT_TRUE(isNtlmNegotiateMessage(second->authorization)) << schemesSent(proxy);
+    EXPECT_EQ(proxy.handshakeCount(), 2);
 }
 
 TEST_F(AuthFixture, ARefusalNamesTheProxyAndWhatItOffered)

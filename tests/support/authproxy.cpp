@@ -360,6 +360,12 @@ std::string AuthProxy::address() const
     return "127.0.0.1:" + std::to_string(m_port);
 }
 
+void AuthProxy::refuseTargetsWith(const std::string &part)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_refusedParts.push_back(part);
+}
+
 std::vector<AuthProxy::Request> AuthProxy::requests() const
 {
     std::lock_guard<std::mutex> g(m_mutex);
@@ -515,7 +521,14 @@ void AuthProxy::serve(int fd, int number)
                 r.authorization = trim(lines[i].substr(colon + 1));
         }
         std::string challenge;
-        const bool ok = authorised(c, r.method, r.authorization, challenge);
+        bool ok = authorised(c, r.method, r.authorization, challenge);
+        if (ok) {
+            std::lock_guard<std::mutex> g(m_mutex);
+            for (const auto &part : m_refusedParts)
+                ok = ok && r.target.find(part) == std::string::npos;
+        }
+        if (!ok && challenge.empty())
+            challenge = challenges();
         r.status = ok ? 200 : 407;
         std::string reply;
         int upstream = -1;

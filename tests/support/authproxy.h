@@ -28,6 +28,9 @@ public:
     AuthProxy &operator=(const AuthProxy &) = delete;
 
     std::string address() const;  // "127.0.0.1:PORT"
+    // Requests whose target holds `part` are refused whatever they carry:
+    // a proxy whose rules keep this user away from some places.
+    void refuseTargetsWith(const std::string &part);
 
     struct Request {
         int connection = 0;         // numbered in the order of acceptance, from 1
@@ -65,6 +68,7 @@ private:
     std::vector<int> m_openSockets;
     std::vector<Request> m_requests;
     std::vector<std::string> m_nonces;
+    std::vector<std::string> m_refusedParts;
     std::atomic<int> m_connections{0};
     std::atomic<int> m_handshakes{0};
     std::atomic<int> m_refused{0};
