@@ -505,6 +505,11 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
         const unsigned long known = plan.useRemembered ? proxyauth::remembered(hop.hostPort) & methods : 0;
         t.rememberedUsed = known != 0;
         authMethods = known ? known : methods;
+        // Negotiate alone would go with every request, a new Kerberos
+        // exchange each time; offered so that libcurl asks first, it
+        // authenticates a connection once and then sends nothing on it.
+        if (authMethods == CURLAUTH_NEGOTIATE)
+            authMethods |= CURLAUTH_ONLY;
         if (methods) {
             curl_easy_setopt(curl, CURLOPT_PROXYAUTH, authMethods);
             if (!hop.user)
@@ -539,6 +544,7 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
         // The tunnel was refused: libcurl has tried what it could.
         if (const auto again = nextPlan(plan, t.rememberedUsed, t.negotiateOnlyByTicket, t.response.headers))
             throw TryAgain{*again};
+        proxyauth::forget(hop.hostPort);
         throw HttpStatusError::withText(407, maskSecrets(proxyRefusalText(hop.hostPort, t.response.headers, url), route));
     }
     if (authMethods && rc == CURLE_OK) {
@@ -549,7 +555,7 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
         if (t.response.proxyRefusal)
             proxyauth::forget(hop.hostPort);
         else if (offered)
-            proxyauth::remember(hop.hostPort, proxyauth::strongest((unsigned long)offered & authMethods));
+            proxyauth::remember(hop.hostPort, proxyauth::strongest((unsigned long)offered & authMethods & ~CURLAUTH_ONLY));
     }
     if (rc == CURLE_WRITE_ERROR && t.dropped)
         return t.response;
@@ -597,8 +603,8 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
     std::string causes;
     for (const ProxyEntry &hop : route) {
         try {
-            // Each plan tried after a refusal leaves out more than the one
-            // before, so this ends.
+            // Each plan tried after a refusal leaves out something that the
+            // one before it used (nextPlan()), so this ends.
             AuthPlan plan;
             for (;;) {
                 try {

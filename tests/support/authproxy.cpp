@@ -13,6 +13,11 @@
 #include <map>
 #include <sstream>
 
+#ifdef KESTRUNE_TEST_KERBEROS
+#include <gssapi/gssapi.h>
+#include <gssapi/gssapi_ext.h>
+#endif
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -366,6 +371,76 @@ void AuthProxy::refuseTargetsWith(const std::string &part)
     m_refusedParts.push_back(part);
 }
 
+bool AuthProxy::canAcceptKerberos()
+{
+#ifdef KESTRUNE_TEST_KERBEROS
+    return true;
+#else
+    return false;
+#endif
+}
+
+void AuthProxy::acceptKerberos(const std::string &keytab)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_keytab = keytab;
+}
+
+std::vector<std::string> AuthProxy::principals() const
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_principals;
+}
+
+bool AuthProxy::checkNegotiate(Connection &c, const std::string &token)
+{
+    std::string keytab;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        keytab = m_keytab;
+    }
+#ifdef KESTRUNE_TEST_KERBEROS
+    if (keytab.empty())
+        return false;
+    OM_uint32 minor = 0;
+    gss_key_value_element_desc element{"keytab", keytab.c_str()};
+    gss_key_value_set_desc store{1, &element};
+    gss_cred_id_t cred = GSS_C_NO_CREDENTIAL;
+    if (gss_acquire_cred_from(&minor, GSS_C_NO_NAME, GSS_C_INDEFINITE, GSS_C_NO_OID_SET, GSS_C_ACCEPT, &store, &cred,
+                              nullptr, nullptr)
+        != GSS_S_COMPLETE)
+        return false;
+    Bytes in = unbase64(token);
+    gss_buffer_desc input{in.size(), in.data()};
+    gss_buffer_desc output{0, nullptr};
+    gss_ctx_id_t ctx = GSS_C_NO_CONTEXT;
+    gss_name_t client = GSS_C_NO_NAME;
+    const OM_uint32 major = gss_accept_sec_context(&minor, &ctx, cred, &input, GSS_C_NO_CHANNEL_BINDINGS, &client,
+                                                   nullptr, &output, nullptr, nullptr, nullptr);
+    std::string who;
+    if (major == GSS_S_COMPLETE) {
+        gss_buffer_desc name{0, nullptr};
+        if (gss_display_name(&minor, client, &name, nullptr) == GSS_S_COMPLETE)
+            who.assign(static_cast<const char *>(name.value), name.length);
+        gss_release_buffer(&minor, &name);
+    }
+    gss_release_buffer(&minor, &output);
+    gss_release_name(&minor, &client);
+    gss_delete_sec_context(&minor, &ctx, GSS_C_NO_BUFFER);
+    gss_release_cred(&minor, &cred);
+    if (who.rfind(m_user + "@", 0) != 0)
+        return false;
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_principals.push_back(who);
+    c.authenticated = true;
+    return true;
+#else
+    (void)c;
+    (void)token;
+    return false;
+#endif
+}
+
 std::vector<AuthProxy::Request> AuthProxy::requests() const
 {
     std::lock_guard<std::mutex> g(m_mutex);
@@ -492,6 +567,7 @@ bool AuthProxy::authorised(Connection &c, const std::string &method, const std::
         if (!c.negotiateSeen)
             ++m_handshakes;
         c.negotiateSeen = true;
+        ok = checkNegotiate(c, token);
     }
     if (!ok) {
         ++m_refused;

@@ -20,17 +20,25 @@ public:
     enum class Method { Basic, Digest, NTLM, Negotiate };
 
     // Offers `methods` in this order and accepts `user` with `password`
-    // through any of them. Negotiate can not be completed here: a token is
-    // recorded and refused.
+    // through any of them. A Negotiate token is recorded and refused unless
+    // the proxy has its Kerberos keys (acceptKerberos).
     AuthProxy(std::vector<Method> methods, std::string user, std::string password);
     ~AuthProxy();
     AuthProxy(const AuthProxy &) = delete;
     AuthProxy &operator=(const AuthProxy &) = delete;
 
+    int port() const { return m_port; }
     std::string address() const;  // "127.0.0.1:PORT"
     // Requests whose target holds `part` are refused whatever they carry:
     // a proxy whose rules keep this user away from some places.
     void refuseTargetsWith(const std::string &part);
+    // Negotiate tokens are checked with the service keys in `keytab`; a
+    // Kerberos ticket of `user` (any realm) is accepted. False when this
+    // build has no GSS-API to check them with.
+    static bool canAcceptKerberos();
+    void acceptKerberos(const std::string &keytab);
+    // The client principals that Negotiate tokens proved, in order.
+    std::vector<std::string> principals() const;
 
     struct Request {
         int connection = 0;         // numbered in the order of acceptance, from 1
@@ -54,6 +62,7 @@ private:
                     std::string &challenge);
     bool checkDigest(const std::string &method, const std::string &fields);
     bool checkNtlm(Connection &c, const std::string &token, std::string &challenge);
+    bool checkNegotiate(Connection &c, const std::string &token);
     std::string challenges();
 
     std::vector<Method> m_methods;
@@ -69,6 +78,8 @@ private:
     std::vector<Request> m_requests;
     std::vector<std::string> m_nonces;
     std::vector<std::string> m_refusedParts;
+    std::string m_keytab;
+    std::vector<std::string> m_principals;
     std::atomic<int> m_connections{0};
     std::atomic<int> m_handshakes{0};
     std::atomic<int> m_refused{0};
