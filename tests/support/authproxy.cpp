@@ -544,6 +544,8 @@ bool AuthProxy::checkNtlm(Connection &c, const std::string &token, std::string &
 bool AuthProxy::authorised(Connection &c, const std::string &method, const std::string &authorization,
                            std::string &challenge)
 {
+    if (m_methods.empty())
+        return true;  // a proxy that asks nobody
     if (authorization.empty()) {
         if (c.authenticated)
             return true;

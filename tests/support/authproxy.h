@@ -20,7 +20,7 @@ public:
     enum class Method { Basic, Digest, NTLM, Negotiate };
 
     // Offers `methods` in this order and accepts `user` with `password`
-    // through any of them. A Negotiate token is recorded and refused unless
+    // through any of them (no methods: every request is served). A Negotiate token is recorded and refused unless
     // the proxy has its Kerberos keys (acceptKerberos).
     AuthProxy(std::vector<Method> methods, std::string user, std::string password);
     ~AuthProxy();
