@@ -1,4 +1,5 @@
 #include "remote/http.h"
+#include "remote/clientpool.h"
 #include "remote/filetime.h"
 #include "remote/netplatform.h"
 #include "remote/proxyaddress.h"
@@ -34,115 +35,6 @@ constexpr std::size_t MAX_RESERVE_BYTES = 64 * 1024 * 1024;
 // (libcurl's own loop looks about once a second then).
 constexpr int CANCEL_POLL_MS = 25;
 
-// A client: an easy handle and the multi handle it runs on, which holds
-// the connections kept alive.
-struct Client {
-    CURL *curl = nullptr;
-    CURLM *multi = nullptr;
-};
-
-// Clients live on between requests and are lent to any thread, so that the
-// connections they keep serve the next request to the same server whichever
-// thread sends it: an explorer navigation runs on a fresh thread each time.
-// Requests at the same time get clients of their own, so no connection is
-// used by two threads at once; the clients share their DNS and TLS session
-// caches.
-class ClientPool {
-public:
-    ClientPool()
-    {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        m_share = curl_share_init();
-        if (m_share) {
-            curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, lock);
-            curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, unlock);
-            curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
-            curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-            curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-        }
-    }
-
-    Client take()
-    {
-        Client c;
-        {
-            std::lock_guard<std::mutex> g(m_mutex);
-            if (!m_idle.empty()) {
-                c = m_idle.back();  // the most recently used keeps the warmest connections
-                m_idle.pop_back();
-            }
-        }
-        if (!c.curl) {
-            c.curl = curl_easy_init();
-            c.multi = curl_multi_init();
-        }
-        if (!c.curl) {
-            release(c);
-            throw HttpError("Can not create an HTTP client");
-        }
-        curl_easy_reset(c.curl);  // options only: the connections stay with the multi handle
-        if (m_share)
-            curl_easy_setopt(c.curl, CURLOPT_SHARE, m_share);
-        return c;
-    }
-
-    void give(Client c)
-    {
-        {
-            std::lock_guard<std::mutex> g(m_mutex);
-            if (m_idle.size() < MAX_IDLE_CLIENTS) {
-                m_idle.push_back(c);
-                return;
-            }
-        }
-        release(c);
-    }
-
-private:
-    static constexpr size_t MAX_IDLE_CLIENTS = 16;
-
-    static void release(Client c)
-    {
-        if (c.curl)
-            curl_easy_cleanup(c.curl);
-        if (c.multi)
-            curl_multi_cleanup(c.multi);
-    }
-    static void lock(CURL *, curl_lock_data data, curl_lock_access, void *self)
-    {
-        static_cast<ClientPool *>(self)->m_locks[size_t(data) % CURL_LOCK_DATA_LAST].lock();
-    }
-    static void unlock(CURL *, curl_lock_data data, void *self)
-    {
-        static_cast<ClientPool *>(self)->m_locks[size_t(data) % CURL_LOCK_DATA_LAST].unlock();
-    }
-
-    std::mutex m_mutex;
-    std::vector<Client> m_idle;
-    CURLSH *m_share = nullptr;
-    std::array<std::mutex, CURL_LOCK_DATA_LAST> m_locks;
-};
-
-ClientPool &pool()
-{
-    // Never destroyed: workers may still be running when the process ends.
-    static ClientPool *instance = new ClientPool;
-    return *instance;
-}
-
-// A client of the pool for the length of one request.
-class PooledClient {
-public:
-    PooledClient() : m_client(pool().take()) {}
-    ~PooledClient() { pool().give(m_client); }
-    PooledClient(const PooledClient &) = delete;
-    PooledClient &operator=(const PooledClient &) = delete;
-    const Client &get() const { return m_client; }
-
-private:
-    Client m_client;
-};
-
 CURLcode runTransfer(const Client &client, const std::atomic<bool> *cancel)
 {
     CURL *curl = client.curl;
@@ -177,33 +69,10 @@ CURLcode runTransfer(const Client &client, const std::atomic<bool> *cancel)
     return result;
 }
 
-// How a request answers a proxy that asks for authentication.
-struct AuthPlan {
-    bool useRemembered = true;      // the method the proxy accepted last, at once
-    bool withoutNegotiate = false;
-};
-
 // A refusal that another plan may turn: the request goes once more with it.
 struct TryAgain {
-    AuthPlan plan;
+    proxyauth::Plan plan;
 };
-
-// The plan to try after a refusal with `offered` methods, if any. A method
-// answered at once may no longer be the one the proxy wants. libcurl's
-// GSS-API Negotiate uses the logon's Kerberos ticket and never the password
-// of the address; without a ticket it gives up, although the proxy may offer
-// a method that the password would serve.
-std::optional<AuthPlan> nextPlan(const AuthPlan &tried, bool rememberedUsed, bool negotiateOnlyByTicket,
-                                 const Headers &offered)
-{
-    if (rememberedUsed)
-        return AuthPlan{false, tried.withoutNegotiate};
-    const unsigned long bits = proxyauth::offeredBits(offered);
-    if (negotiateOnlyByTicket && !tried.withoutNegotiate && (bits & CURLAUTH_NEGOTIATE)
-        && (bits & ~CURLAUTH_NEGOTIATE & proxyauth::methodsFor(true)))
-        return AuthPlan{false, true};
-    return std::nullopt;
-}
 
 struct Transfer {
     HttpResponse response;
@@ -218,11 +87,10 @@ struct Transfer {
     // is the response itself.
     const ProxyEntry *forwardingProxy = nullptr;
     const std::vector<ProxyEntry> *route = nullptr;
-    // What a refusal leads to (see nextPlan()).
-    AuthPlan plan;
-    bool rememberedUsed = false;
-    bool negotiateOnlyByTicket = false;
-    std::optional<AuthPlan> retry;
+    // What a refusal leads to (see proxyauth::nextPlan()).
+    proxyauth::Plan plan;
+    proxyauth::Choice auth;
+    std::optional<proxyauth::Plan> retry;
     bool finalNoted = false;
 
     // Room for the whole body at once: growing a large body step by step
@@ -249,7 +117,7 @@ struct Transfer {
         if (finalNoted || !forwardingProxy || response.status != 407)
             return;
         finalNoted = true;
-        retry = nextPlan(plan, rememberedUsed, negotiateOnlyByTicket, response.headers);
+        retry = proxyauth::nextPlan(plan, auth, response.headers);
         if (retry)
             return;
         response.proxyRefusal = maskSecrets(proxyRefusalText(forwardingProxy->hostPort, response.headers, response.url),
@@ -433,7 +301,7 @@ struct ProxyUnreachable {
 };
 
 HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::string &url, const RequestOptions &options,
-                     const StreamHandlers *handlers, const std::vector<ProxyEntry> &route, const AuthPlan &plan)
+                     const StreamHandlers *handlers, const std::vector<ProxyEntry> &route, const proxyauth::Plan &plan)
 {
     CURL *curl = client.curl;
     const auto fail = [&route](const std::string &text, FailureKind kind) {
@@ -490,29 +358,17 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
         curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, hop.user->c_str());
     if (hop.password)
         curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, hop.password->c_str());
-    unsigned long authMethods = 0;
     if (!hop.direct && (hop.scheme == "http" || hop.scheme == "https")) {
         // libcurl asks the proxy first and answers with the strongest
         // method it offers. Without a user name in the address only the
         // logon can answer: an empty user and password tell libcurl to take
         // it (the Kerberos ticket through GSS-API, the Windows logon through
         // SSPI). Nothing is ever asked of the user.
-        unsigned long methods = proxyauth::methodsFor(hop.user.has_value());
-        if (plan.withoutNegotiate)
-            methods &= ~CURLAUTH_NEGOTIATE;
         t.plan = plan;
-        t.negotiateOnlyByTicket = hop.user && (methods & CURLAUTH_NEGOTIATE) && proxyauth::negotiateIgnoresPassword();
-        const unsigned long known = plan.useRemembered ? proxyauth::remembered(hop.hostPort) & methods : 0;
-        t.rememberedUsed = known != 0;
-        authMethods = known ? known : methods;
-        // Negotiate alone would go with every request, a new Kerberos
-        // exchange each time; offered so that libcurl asks first, it
-        // authenticates a connection once and then sends nothing on it.
-        if (authMethods == CURLAUTH_NEGOTIATE)
-            authMethods |= CURLAUTH_ONLY;
-        if (methods) {
-            curl_easy_setopt(curl, CURLOPT_PROXYAUTH, authMethods);
-            if (!hop.user)
+        t.auth = proxyauth::choose(hop.hostPort, hop.user.has_value(), plan);
+        if (t.auth.methods) {
+            curl_easy_setopt(curl, CURLOPT_PROXYAUTH, t.auth.methods);
+            if (t.auth.logon)
                 curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, ":");
         }
         if (lower(url.substr(0, 5)) == "http:") {
@@ -542,20 +398,15 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
     curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectCode);
     if (!hop.direct && connectCode == 407) {
         // The tunnel was refused: libcurl has tried what it could.
-        if (const auto again = nextPlan(plan, t.rememberedUsed, t.negotiateOnlyByTicket, t.response.headers))
+        if (const auto again = proxyauth::nextPlan(plan, t.auth, t.response.headers))
             throw TryAgain{*again};
-        proxyauth::forget(hop.hostPort);
+        proxyauth::learn(hop.hostPort, t.auth, 0, true);
         throw HttpStatusError::withText(407, maskSecrets(proxyRefusalText(hop.hostPort, t.response.headers, url), route));
     }
-    if (authMethods && rc == CURLE_OK) {
-        // The proxy took the method libcurl chose after a refusal: the next
-        // request answers with it at once.
+    if (t.auth.methods && rc == CURLE_OK) {
         long offered = 0;
         curl_easy_getinfo(curl, CURLINFO_PROXYAUTH_AVAIL, &offered);
-        if (t.response.proxyRefusal)
-            proxyauth::forget(hop.hostPort);
-        else if (offered)
-            proxyauth::remember(hop.hostPort, proxyauth::strongest((unsigned long)offered & authMethods & ~CURLAUTH_ONLY));
+        proxyauth::learn(hop.hostPort, t.auth, static_cast<unsigned long>(offered), t.response.proxyRefusal.has_value());
     }
     if (rc == CURLE_WRITE_ERROR && t.dropped)
         return t.response;
@@ -604,8 +455,8 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
     for (const ProxyEntry &hop : route) {
         try {
             // Each plan tried after a refusal leaves out something that the
-            // one before it used (nextPlan()), so this ends.
-            AuthPlan plan;
+            // one before it used (proxyauth::nextPlan()), so this ends.
+            proxyauth::Plan plan;
             for (;;) {
                 try {
                     return attempt(client.get(), hop, url, options, handlers, route, plan);
@@ -688,7 +539,7 @@ std::optional<std::string> HttpResponse::header(const std::string &name) const
 
 void initNetwork()
 {
-    pool();
+    initClientPool();
 }
 
 std::string userAgent()

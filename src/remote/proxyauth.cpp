@@ -124,6 +124,8 @@ std::string proxyRefusalText(const std::string &hostPort, const Headers &headers
 
 namespace proxyauth {
 
+namespace {
+
 unsigned long methodsFor(bool withCredentials)
 {
     const Features f = features();
@@ -137,12 +139,6 @@ unsigned long methodsFor(bool withCredentials)
     if (withCredentials)
         bits |= CURLAUTH_DIGEST | CURLAUTH_BASIC;
     return bits;
-}
-
-bool negotiateIgnoresPassword()
-{
-    const Features f = features();
-    return f.negotiate && !f.sspi;
 }
 
 unsigned long offeredBits(const Headers &headers)
@@ -162,6 +158,7 @@ unsigned long offeredBits(const Headers &headers)
     return bits;
 }
 
+// The one of `bits` that libcurl would pick.
 unsigned long strongest(unsigned long bits)
 {
     for (const unsigned long method : {CURLAUTH_NEGOTIATE, CURLAUTH_DIGEST, CURLAUTH_NTLM, CURLAUTH_BASIC})
@@ -170,8 +167,7 @@ unsigned long strongest(unsigned long bits)
     return 0;
 }
 
-namespace {
-
+// The method that each proxy accepted last.
 struct Memory {
     std::mutex mutex;
     std::map<std::string, unsigned long> methods;
@@ -183,8 +179,6 @@ Memory &memory()
     return *instance;
 }
 
-} // namespace
-
 unsigned long remembered(const std::string &proxy)
 {
     std::lock_guard<std::mutex> g(memory().mutex);
@@ -192,16 +186,58 @@ unsigned long remembered(const std::string &proxy)
     return it == memory().methods.end() ? 0 : it->second;
 }
 
-void remember(const std::string &proxy, unsigned long method)
+} // namespace
+
+Choice choose(const std::string &proxy, bool withCredentials, const Plan &plan)
 {
-    std::lock_guard<std::mutex> g(memory().mutex);
-    memory().methods[proxy] = method;
+    Choice c;
+    unsigned long methods = methodsFor(withCredentials);
+    if (plan.withoutNegotiate)
+        methods &= ~CURLAUTH_NEGOTIATE;
+    if (!methods)
+        return c;
+    c.logon = !withCredentials;
+    c.negotiateOnlyByTicket = withCredentials && (methods & CURLAUTH_NEGOTIATE) && negotiateIgnoresPassword();
+    // Answering with the method the proxy took last saves the round trip
+    // in which libcurl learns what it offers.
+    const unsigned long known = plan.useRemembered ? remembered(proxy) & methods : 0;
+    c.rememberedUsed = known != 0;
+    c.methods = known ? known : methods;
+    // Negotiate alone would go with every request, a new Kerberos exchange
+    // each time; offered so that libcurl asks first, it authenticates a
+    // connection once and then sends nothing on it.
+    if (c.methods == CURLAUTH_NEGOTIATE)
+        c.methods |= CURLAUTH_ONLY;
+    return c;
 }
 
-void forget(const std::string &proxy)
+std::optional<Plan> nextPlan(const Plan &tried, const Choice &choice, const Headers &offered)
+{
+    // The method answered at once may no longer be the one the proxy wants.
+    if (choice.rememberedUsed)
+        return Plan{false, tried.withoutNegotiate};
+    // Without a ticket libcurl's Negotiate gives up, although the proxy may
+    // offer a method that the password of the address would serve.
+    const unsigned long bits = offeredBits(offered);
+    if (choice.negotiateOnlyByTicket && !tried.withoutNegotiate && (bits & CURLAUTH_NEGOTIATE)
+        && (bits & ~CURLAUTH_NEGOTIATE & methodsFor(true)))
+        return Plan{false, true};
+    return std::nullopt;
+}
+
+void learn(const std::string &proxy, const Choice &choice, unsigned long offered, bool refused)
 {
     std::lock_guard<std::mutex> g(memory().mutex);
-    memory().methods.erase(proxy);
+    if (refused)
+        memory().methods.erase(proxy);
+    else if (const unsigned long method = strongest(offered & choice.methods))
+        memory().methods[proxy] = method;
+}
+
+bool negotiateIgnoresPassword()
+{
+    const Features f = features();
+    return f.negotiate && !f.sspi;
 }
 
 } // namespace proxyauth

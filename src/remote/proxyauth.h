@@ -3,6 +3,7 @@
 // with here, what a refusing proxy offered, and the words of its refusal.
 #include "remote/http.h"
 
+#include <optional>
 #include <string>
 
 namespace remote {
@@ -22,23 +23,34 @@ std::string proxyRefusalText(const std::string &hostPort, const Headers &headers
 
 namespace proxyauth {
 
-// libcurl's method bits (CURLAUTH_*) to offer a proxy: every method it has
-// when the address gives a user name, else those that use the logon.
-unsigned long methodsFor(bool withCredentials);
-// The one method that libcurl's GSS-API Negotiate can not combine with a
-// password from the address: it uses the logon's ticket only.
-bool negotiateIgnoresPassword();
-// The method bits that the Proxy-Authenticate fields name.
-unsigned long offeredBits(const Headers &headers);
-// The one of `bits` that libcurl would pick: Negotiate, Digest, NTLM, Basic.
-unsigned long strongest(unsigned long bits);
+// How a request answers a proxy that asks for authentication.
+struct Plan {
+    bool useRemembered = true;  // the method the proxy accepted last, at once
+    bool withoutNegotiate = false;
+};
 
-// The method that a proxy ("host:port") accepted last, or 0. A request that
-// answers with it at once saves the round trip in which libcurl would learn
-// what the proxy offers.
-unsigned long remembered(const std::string &proxy);
-void remember(const std::string &proxy, unsigned long method);
-void forget(const std::string &proxy);
+// What libcurl is told for one request through a proxy.
+struct Choice {
+    unsigned long methods = 0;  // CURLOPT_PROXYAUTH; 0: none
+    bool logon = false;         // an empty user and password: the logon answers
+    bool rememberedUsed = false;
+    bool negotiateOnlyByTicket = false;
+};
+
+// The choice for a request through `proxy` ("host:port"). With a user name
+// in the address, every method libcurl has; without, those that use the
+// logon (Negotiate; NTLM too through SSPI).
+Choice choose(const std::string &proxy, bool withCredentials, const Plan &plan);
+// The plan to try after a refusal with the methods `offered`, if any.
+std::optional<Plan> nextPlan(const Plan &tried, const Choice &choice, const Headers &offered);
+// After a request through `proxy` that libcurl completed: the method it
+// chose among those `offered` (CURLINFO_PROXYAUTH_AVAIL) answers the next
+// request at once; a refusal forgets it.
+void learn(const std::string &proxy, const Choice &choice, unsigned long offered, bool refused);
+
+// Whether libcurl's Negotiate takes only the logon's Kerberos ticket and
+// never a password from the address (GSS-API, not SSPI).
+bool negotiateIgnoresPassword();
 
 } // namespace proxyauth
 
