@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the platform layer (src/platform) for Windows with mingw-w64 and runs
-# its check program under Wine, on the Win32 functions themselves, with the
-# registry values of each stage set by `wine reg add` first. Then compiles the
-# Windows branches of the other sources with -fsyntax-only: Qt, libzip and the
-# PAC parser exist here only as Linux builds, so their headers stand in and
-# nothing of them is linked. Needs the packages that scripts/setup.sh installs
-# (g++-mingw-w64-x86-64-posix, wine, wine64). Runs headless: no X display.
+# Builds the platform layer (src/platform), and the code that uses it without
+# Qt or libcurl, for Windows with mingw-w64 and runs their check program
+# under Wine, on the Win32 functions themselves, with the registry values of
+# each stage set by `wine reg add` first. Then compiles with -fsyntax-only the
+# other sources that have a Windows branch or hand paths to the layer: Qt,
+# libcurl, libzip and the PAC parser exist here only as Linux builds, so
+# their headers stand in and nothing of them is linked. Needs the packages
+# that scripts/setup.sh installs (g++-mingw-w64-x86-64-posix, wine, wine64).
+# Runs headless: no X display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -41,10 +43,13 @@ bootlog=$WORK/boot.log
 ( rc=0; timeout 300 wineboot --init >"$bootlog" 2>&1 || rc=$?; echo $rc >"$WORK/boot.rc" ) &
 bootpid=$!
 
-# The layer and its check program, two compilers at a time, linked statically
-# so that Wine needs no DLL of the toolchain.
+# The layer, the code around it that needs neither Qt nor libcurl, and their
+# check program, two compilers at a time, linked statically so that Wine
+# needs no DLL of the toolchain.
 mkdir -p "$WORK/obj"
-sources=(src/platform/*.cpp tests/platform/platformcheck.cpp)
+callers=(src/remote/{printline,localtime,tmpfilename,filetime,userdata,desktop}.cpp
+  src/mirror/{localtree,failurereport}.cpp src/winproxy/registry.cpp src/launcher/cmdline.cpp)
+sources=(src/platform/*.cpp "${callers[@]}" tests/platform/platformcheck.cpp tests/platform/callercheck.cpp)
 winsources=()
 for s in "${sources[@]}"; do
   [[ $s == *_posix.cpp ]] || winsources+=("$s")
@@ -57,14 +62,21 @@ built=$SECONDS
 # The Windows branches of the code around the layer, syntax only.
 QT=$(pkg-config --variable=includedir Qt5Core 2>/dev/null || echo /usr/include/x86_64-linux-gnu/qt5)
 mkdir -p "$WORK/include"
-for h in /usr/include/pacparser.h /usr/include/zip.h /usr/include/zipconf.h; do
+for h in /usr/include/pacparser.h /usr/include/zip.h /usr/include/zipconf.h /usr/include/gumbo.h \
+  /usr/include/x86_64-linux-gnu/curl; do
   [ -e "$h" ] && ln -s "$h" "$WORK/include/"
 done
-mapfile -t others < <({ ls src/*/*_win.cpp 2>/dev/null; grep -rlE '_WIN32|Q_OS_WIN' src --include='*.cpp'; } \
-  | grep -v '^src/platform/' | sort -u)
+# OpenSSL keeps the headers of its build in a folder of their own.
+mkdir -p "$WORK/include/openssl"
+for h in /usr/include/openssl/*.h /usr/include/x86_64-linux-gnu/openssl/*.h; do
+  [ -e "$h" ] && ln -sf "$h" "$WORK/include/openssl/"
+done
+mapfile -t others < <({ ls src/*/*_win.cpp 2>/dev/null
+  grep -rlE '_WIN32|Q_OS_WIN|include "(platform/|remote/netplatform\.h)' src --include='*.cpp'; } \
+  | grep -v '^src/platform/' | grep -vxF -f <(printf '%s\n' "${callers[@]}") | sort -u)
 printf '%s\n' "${others[@]}" | xargs -P 2 -I{} "${compile[@]}" "${FLAGS[@]}" -Wno-unused-parameter -fsyntax-only \
   -DQT_NO_FOREACH -DKESTRUNE_VERSION='"0"' -isystem "$WORK/include" \
-  -isystem "$QT" -isystem "$QT/QtCore" -isystem "$QT/QtGui" -isystem "$QT/QtWidgets" {}
+  -isystem "$QT" -isystem "$QT/QtCore" -isystem "$QT/QtGui" -isystem "$QT/QtWidgets" -isystem "$QT/QtSql" {}
 echo "windows-check: syntax of ${#others[@]} Windows sources: ${others[*]}"
 checked=$SECONDS
 

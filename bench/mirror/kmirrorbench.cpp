@@ -6,6 +6,7 @@
 // end at once; no temporary file stays).
 #include "mirror/mirror.h"
 #include "mirror/mutil.h"
+#include "platform/paths.h"
 
 #include <csignal>
 #include <chrono>
@@ -40,7 +41,7 @@ int missingFiles(const Tree::RootNode &tree, const std::string &lfolder)
     int missing = 0;
     for (const Tree::FileNode *f : tree.files()) {
         std::error_code ec;
-        const fs::path local = mutil::localpath(lfolder + f->fullpath());
+        const fs::path local = platform::localPath(lfolder + f->fullpath());
         const auto size = fs::file_size(local, ec);
         if (!nameok(*f) || ec || getKB(size) != f->size) {
             std::cerr << "missing: " << f->fullpath() << "\n";

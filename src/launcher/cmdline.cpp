@@ -1,5 +1,7 @@
 #include "launcher/cmdline.h"
 
+#include "platform/system.h"
+
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -95,7 +97,7 @@ std::string show(const std::optional<std::string> &v)
 
 void setProcessArguments(int argc, char **argv)
 {
-    stored().assign(argv, argv + argc);
+    stored() = platform::utf8Arguments(argc, argv);
 }
 
 const std::vector<std::string> &processArguments()

@@ -14,7 +14,8 @@ struct Args {
     std::optional<std::string> geo;
 };
 
-// Keeps the process's command line (program name first) for `parse`.
+// Keeps the process's command line (program name first) for `parse`, as
+// UTF-8 on every system (Windows hands `argv` over in its ANSI code page).
 void setProcessArguments(int argc, char **argv);
 const std::vector<std::string> &processArguments();
 

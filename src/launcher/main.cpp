@@ -1,6 +1,8 @@
 #include "launcher/cmdline.h"
 #include "mirror/mirrorMain.h"
 #include "remote/http.h"
+#include "remote/printline.h"
+#include "remote/proxyauth.h"
 #include "veltrane/veltraneMain.h"
 #include "winproxy/winproxy.h"
 
@@ -16,6 +18,7 @@ int main(int argc, char **argv)
     cmdline::setProcessArguments(argc, argv);
     const cmdline::Args args = cmdline::parse();
     const std::optional<std::string> proxyaddr = winproxy::check_and_return_proxy();
+    remote::printLine(remote::proxyAuthenticationLine());
     if (args.cmd && *args.cmd == "mirror")
         mirrorMain::main(std::nullopt, proxyaddr);
     else

@@ -1,6 +1,9 @@
 #include "mirror/failurereport.h"
 
-#include "remote/process.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/system.h"
+#include "remote/localtime.h"
 
 #include <filesystem>
 #include <fstream>
@@ -38,10 +41,11 @@ std::string failureReport(const std::string &source, const std::string &destinat
 std::string writeFailureReport(const std::string &folder, const std::string &source,
                                const std::string &destination, const std::vector<MirrorFailure> &failures)
 {
-    const fs::path dir = fs::u8path(folder);
-    fs::create_directories(dir);
-    const fs::path file =
-        dir / fs::u8path("mirror-" + remote::localTimeText("%Y%m%d-%H%M%S") + "-" + std::to_string(remote::processId()) + ".txt");
+    const fs::path dir = platform::localPath(folder);
+    platform::createFolders(dir);
+    const fs::path file = dir
+        / platform::fromUtf8("mirror-" + remote::localTimeText("%Y%m%d-%H%M%S") + "-"
+                             + std::to_string(platform::processId()) + ".txt");
     const fs::path tmp = fs::path(file).concat(".part");
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
@@ -51,6 +55,6 @@ std::string writeFailureReport(const std::string &folder, const std::string &sou
             throw fs::filesystem_error("Can not write the failure report", tmp,
                                        std::make_error_code(std::errc::io_error));
     }
-    fs::rename(tmp, file);
-    return file.u8string();
+    platform::renameReplacing(tmp, file);
+    return platform::displayText(file);
 }

@@ -1,5 +1,6 @@
 #include "mirror/fetchrecord.h"
 
+#include "platform/paths.h"
 #include "remote/printline.h"
 
 #include <QSqlDatabase>
@@ -27,10 +28,11 @@ std::optional<std::string> FetchRecord::open(const std::filesystem::path &folder
     close();
     static std::atomic<int> serial{0};
     const std::string name = "kestrune-fetchrecord-" + std::to_string(++serial);
+    const std::filesystem::path file = folder / platform::fromUtf8(FILE_NAME);
     std::optional<std::string> failure;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), q(name));
-        db.setDatabaseName(QString::fromStdString((folder / FILE_NAME).u8string()));
+        db.setDatabaseName(QString::fromStdString(platform::toUtf8(file)));
         // Another mirror process may write the same folder at the same time.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
@@ -67,7 +69,7 @@ std::optional<std::string> FetchRecord::open(const std::filesystem::path &folder
     if (failure) {
         QSqlDatabase::removeDatabase(q(name));
         m_known.clear();
-        return "Can not keep the record of fetched files in " + (folder / FILE_NAME).u8string() + ": " + *failure;
+        return "Can not keep the record of fetched files in " + platform::displayText(file) + ": " + *failure;
     }
     m_connection = name;
     m_source = source;

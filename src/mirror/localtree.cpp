@@ -1,7 +1,9 @@
 #include "mirror/localtree.h"
 
-#include "remote/download.h"
-#include "remote/process.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/system.h"
+#include "remote/tmpfilename.h"
 
 #include <cerrno>
 #include <cstring>
@@ -27,36 +29,46 @@ std::optional<unsigned long long> temporaryOwner(const std::string &name)
 
 int removeStaleTemporaries(const fs::path &folder)
 {
+    std::vector<std::string> names;
+    try {
+        names = platform::folderEntries(folder);
+    } catch (const fs::filesystem_error &) {
+        return 0;
+    }
     int removed = 0;
-    std::error_code ec;
-    const unsigned long long self = remote::processId();
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const auto owner = temporaryOwner(it->path().filename().u8string());
-        if (!owner || *owner == self || remote::processAlive(*owner))
+    const unsigned long long self = platform::processId();
+    for (const std::string &name : names) {
+        const auto owner = temporaryOwner(name);
+        if (!owner || *owner == self || platform::processAlive(*owner))
             continue;
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError) || it->is_symlink(typeError))
-            continue;
-        std::error_code removeError;
-        if (fs::remove(it->path(), removeError))
-            ++removed;
+        try {
+            const fs::path path = folder / platform::fromUtf8(name);
+            const auto info = platform::fileInfo(path);
+            if (info && !info->isLink && !info->isFolder && platform::removePath(path))
+                ++removed;
+        } catch (const fs::filesystem_error &) {
+            // Left for a later run.
+        }
     }
     return removed;
 }
 
 std::optional<std::string> writeProbe(const fs::path &folder)
 {
-    const fs::path probe = folder / fs::u8path(remote::tmpfilename(".kestrune-write-test"));
+    const fs::path probe = folder / platform::fromUtf8(remote::tmpfilename(".kestrune-write-test"));
     errno = 0;
     std::ofstream out(probe, std::ios::binary | std::ios::trunc);
     if (!out) {
         const int err = errno;
-        return "Can not write in " + folder.u8string() + ": "
+        return "Can not write in " + platform::displayText(folder) + ": "
             + (err ? std::string(std::strerror(err)) : std::string("the folder takes no new files"));
     }
     out.close();
-    std::error_code ec;
-    fs::remove(probe, ec);
+    try {
+        platform::removePath(probe);
+    } catch (const fs::filesystem_error &) {
+        // A probe left behind harms nothing; the folder took it.
+    }
     return std::nullopt;
 }
 

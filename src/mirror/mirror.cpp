@@ -2,6 +2,8 @@
 
 #include "mirror/localtree.h"
 #include "mirror/mutil.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "remote/printline.h"
 #include "remote/urlencode.h"
 #include "remote/userdata.h"
@@ -475,7 +477,7 @@ void Mirror::copy(const std::string &lfolder_, ProgressCallback progress)
         endRun();
         return;
     }
-    if (const auto why = m_record.open(mutil::localpath(lfolder + "/"), baseurl + rfolder))
+    if (const auto why = m_record.open(platform::localPath(lfolder), baseurl + rfolder))
         remote::printLine(*why);
 
     // The files of this run, in walk order; those below a folder that the
@@ -589,33 +591,30 @@ bool Mirror::skipFolder(const DirNode &folder, const std::string &cause)
 bool Mirror::prepareFolder(DirNode &folder, bool first)
 {
     const bool isRoot = folder.type == Tree::TYPE_ROOT;
-    fs::path local = mutil::localpath(localPathOf(folder));
-    if (local.filename().empty())
-        local = local.parent_path();  // the destination's own path ends with a separator
     try {
-        std::error_code ec;
-        const fs::file_status st = fs::symlink_status(local, ec);
+        const fs::path local = platform::localPath(localPathOf(folder));
+        const auto info = platform::fileInfo(local);
         if (isRoot) {
             // The destination itself may be a link the user made.
-            if (!fs::exists(st))
-                fs::create_directory(local);
-            else if (!fs::is_directory(local))
+            if (!info)
+                platform::createFolder(local);
+            else if (!info->isFolder)
                 throw fs::filesystem_error("Not a folder", local, std::make_error_code(std::errc::not_a_directory));
             if (first) {
                 if (const auto why = localtree::writeProbe(local))
                     throw std::runtime_error(*why);
             }
-        } else if (fs::is_symlink(st)) {
+        } else if (info && info->isLink) {
             return skipFolder(folder, "a symbolic link; nothing is written through it");
-        } else if (!fs::exists(st)) {
-            fs::create_directory(local);
-        } else if (!fs::is_directory(st)) {
+        } else if (!info) {
+            platform::createFolder(local);
+        } else if (!info->isFolder) {
             return skipFolder(folder, "a file stands where this folder must go; it is left as it is");
         }
         if (first)
             localtree::removeStaleTemporaries(local);
         if (!folder.date.empty())
-            mutil::updatefoldertime(local.u8string(), folder.date);
+            mutil::updatefoldertime(platform::toUtf8(local), folder.date);
         return true;
     } catch (const std::exception &e) {
         if (!isRoot)
@@ -708,9 +707,13 @@ void Mirror::fileFailed(const FileNode &file, const std::string &cause, bool rai
     const MirrorFailure failure{MirrorFailure::Kind::File, remotePathOf(file), lpath, cause, file.fullpath()};
     if (raised) {
         statusmsg("ERROR: " + cause);
-        std::error_code ec;
-        const fs::path absolute = fs::absolute(fs::u8path(lpath), ec);
-        remote::printLine("    abspath len = " + std::to_string(characters(absolute.lexically_normal().u8string())));
+        std::string absolute = lpath;
+        try {
+            absolute = platform::displayText(platform::localPath(lpath));
+        } catch (const fs::filesystem_error &) {
+            // The length of the text as given, then.
+        }
+        remote::printLine("    abspath len = " + std::to_string(characters(absolute)));
         remote::printLine(failureLine(failure));
     }
     fail(failure, &file);
@@ -741,10 +744,13 @@ void Mirror::download_file(FileJob job)
     const std::string rpath = remotePathOf(file);
     const std::string lpath = localPathOf(file);
     try {
-        const fs::path local = mutil::localpath(lpath);
-        std::error_code ec;
-        const fs::file_status st = fs::symlink_status(local, ec);
-        if (fs::is_symlink(st)) {
+        std::optional<platform::FileInfo> present;
+        try {
+            present = platform::fileInfo(platform::localPath(lpath));
+        } catch (const fs::filesystem_error &) {
+            // Unknown: the download finds out.
+        }
+        if (present && present->isLink) {
             fileFailed(file, "a symbolic link stands there; nothing is written through it", false);
             return;
         }
@@ -753,15 +759,15 @@ void Mirror::download_file(FileJob job)
         const std::string key = file.fullpath();
         const auto known = m_record.find(key);
         bool force = false;
-        if (fs::is_regular_file(st)) {
-            const std::uint64_t size = fs::file_size(local, ec);
-            if (!ec && known) {
+        if (present && !present->isFolder) {
+            const std::uint64_t size = present->size;
+            if (known) {
                 if (known->date == file.date && known->size == file.size && known->bytes == size) {
                     finishFile(true);
                     return;
                 }
                 force = true;  // revised on the server, or the local copy changed
-            } else if (!ec && getKB(size) == file.size) {
+            } else if (getKB(size) == file.size) {
                 m_record.put(key, FetchRecord::Entry{file.date, file.size, size});
                 finishFile(true);
                 return;

@@ -20,7 +20,6 @@ using remote::REMOTE_URL;
 using remote::os_name;
 using remote::find_list;
 using remote::tmpfilename;
-using remote::localpath;
 using remote::updatefiletime;
 using remote::updatefoldertime;
 using remote::updatemtime;

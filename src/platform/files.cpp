@@ -36,10 +36,10 @@ std::uint64_t fileSize(const fs::path &path)
 {
     const auto info = fileInfo(path);
     if (!info)
-        throw fs::filesystem_error("Can not read the size", path,
+        throw fs::filesystem_error("cannot get file size", path,
                                    std::make_error_code(std::errc::no_such_file_or_directory));
     if (info->isFolder)
-        throw fs::filesystem_error("Can not read the size", path,
+        throw fs::filesystem_error("cannot get file size", path,
                                    std::make_error_code(std::errc::is_a_directory));
     return info->size;
 }

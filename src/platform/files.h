@@ -3,7 +3,8 @@
 // the wide Win32 functions directly: with a "\\?\" path the C runtime's stat
 // and folder listing, which std::filesystem uses under mingw, fail or list
 // the wrong folder. Failures raise std::filesystem::filesystem_error naming
-// the operation, the path and the system's cause.
+// the operation (in std::filesystem's own words, which callers show as
+// before), the path and the system's cause.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

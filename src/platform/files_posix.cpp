@@ -32,14 +32,14 @@ std::optional<FileInfo> fileInfo(const fs::path &path)
     if (lstat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return std::nullopt;
-        fail("Can not read the attributes", path, errno);
+        fail("cannot get file status", path, errno);
     }
     FileInfo info;
     info.isLink = S_ISLNK(st.st_mode);
     if (info.isLink && stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return info;  // a link that leads nowhere
-        fail("Can not read the attributes", path, errno);
+        fail("cannot get file status", path, errno);
     }
     info.isFolder = S_ISDIR(st.st_mode);
     if (!info.isFolder)
@@ -56,13 +56,13 @@ bool createFolder(const fs::path &path)
     const int error = errno;
     if (error == EEXIST && isFolder(path))
         return false;
-    fail("Can not create the folder", path, error);
+    fail("cannot create directory", path, error);
 }
 
 void renameReplacing(const fs::path &from, const fs::path &to)
 {
     if (std::rename(from.c_str(), to.c_str()) != 0)
-        throw fs::filesystem_error("Can not rename", from, to, std::error_code(errno, std::generic_category()));
+        throw fs::filesystem_error("cannot rename", from, to, std::error_code(errno, std::generic_category()));
 }
 
 bool removePath(const fs::path &path)
@@ -71,7 +71,7 @@ bool removePath(const fs::path &path)
         return true;
     if (errno == ENOENT)
         return false;
-    fail("Can not remove", path, errno);
+    fail("cannot remove", path, errno);
 }
 
 void setFileTimes(const fs::path &path, std::int64_t utcSeconds)
@@ -81,14 +81,14 @@ void setFileTimes(const fs::path &path, std::int64_t utcSeconds)
     times[0].tv_nsec = 0;
     times[1] = times[0];
     if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
-        fail("Can not set the times", path, errno);
+        fail("cannot set file time", path, errno);
 }
 
 std::vector<std::string> folderEntries(const fs::path &path)
 {
     std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
     if (!dir)
-        fail("Can not list the folder", path, errno);
+        fail("cannot open directory", path, errno);
     std::vector<std::string> names;
     errno = 0;
     while (const dirent *e = readdir(dir.get())) {
@@ -98,7 +98,7 @@ std::vector<std::string> folderEntries(const fs::path &path)
         errno = 0;
     }
     if (errno != 0)
-        fail("Can not list the folder", path, errno);
+        fail("cannot open directory", path, errno);
     return names;
 }
 

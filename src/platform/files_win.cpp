@@ -53,7 +53,7 @@ std::optional<FileInfo> fileInfo(const fs::path &path)
         const DWORD error = GetLastError();
         if (notFound(error))
             return std::nullopt;
-        win::fail("Can not read the attributes", path, error);
+        win::fail("cannot get file status", path, error);
     }
     FileInfo info;
     info.isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -72,13 +72,13 @@ bool createFolder(const fs::path &path)
     const DWORD error = GetLastError();
     if (error == ERROR_ALREADY_EXISTS && isFolder(path))
         return false;
-    win::fail("Can not create the folder", path, error);
+    win::fail("cannot create directory", path, error);
 }
 
 void renameReplacing(const fs::path &from, const fs::path &to)
 {
     if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
-        throw fs::filesystem_error("Can not rename", from, to,
+        throw fs::filesystem_error("cannot rename", from, to,
                                    std::error_code(int(GetLastError()), std::system_category()));
 }
 
@@ -92,7 +92,7 @@ bool removePath(const fs::path &path)
     const DWORD error = GetLastError();
     if (notFound(error))
         return false;
-    win::fail("Can not remove", path, error);
+    win::fail("cannot remove", path, error);
 }
 
 void setFileTimes(const fs::path &path, std::int64_t utcSeconds)
@@ -102,13 +102,13 @@ void setFileTimes(const fs::path &path, std::int64_t utcSeconds)
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
-        win::fail("Can not set the times", path, GetLastError());
+        win::fail("cannot set file time", path, GetLastError());
     const FILETIME ft = toFileTime(utcSeconds);
     const BOOL ok = SetFileTime(h, nullptr, &ft, &ft);
     const DWORD error = GetLastError();
     CloseHandle(h);
     if (!ok)
-        win::fail("Can not set the times", path, error);
+        win::fail("cannot set file time", path, error);
 }
 
 std::vector<std::string> folderEntries(const fs::path &path)
@@ -124,7 +124,7 @@ std::vector<std::string> folderEntries(const fs::path &path)
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND)  // a folder without even "." and ".."
             return names;
-        win::fail("Can not list the folder", path, error);
+        win::fail("cannot open directory", path, error);
     }
     do {
         const std::wstring name = found.cFileName;
@@ -134,7 +134,7 @@ std::vector<std::string> folderEntries(const fs::path &path)
     const DWORD error = GetLastError();
     FindClose(h);
     if (error != ERROR_NO_MORE_FILES)
-        win::fail("Can not list the folder", path, error);
+        win::fail("cannot open directory", path, error);
     return names;
 }
 

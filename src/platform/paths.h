@@ -13,7 +13,9 @@ std::filesystem::path fromUtf8(const std::string &utf8);
 std::string toUtf8(const std::filesystem::path &path);
 
 // The form in which files are written: absolute against the current folder
-// and normalised. On Windows every "/" becomes "\" and the extended-length
+// and normalised, without a trailing separator unless it is a root (a
+// folder given as "dir/" names the folder itself: Windows takes "\\?\"
+// paths as written). On Windows every "/" becomes "\" and the extended-length
 // prefix "\\?\" lifts the 260-character limit ("\\server\share\..." becomes
 // "\\?\UNC\server\share\..."); a text that has the prefix already is kept.
 std::filesystem::path localPath(const std::string &utf8);

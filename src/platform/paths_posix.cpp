@@ -16,7 +16,8 @@ std::string toUtf8(const fs::path &path)
 
 fs::path localPath(const std::string &utf8)
 {
-    return fs::absolute(fs::path(utf8)).lexically_normal();
+    const fs::path p = fs::absolute(fs::path(utf8)).lexically_normal();
+    return p.has_filename() || !p.has_relative_path() ? p : p.parent_path();
 }
 
 std::string displayText(const fs::path &path)

@@ -66,14 +66,22 @@ fs::path localPath(const std::string &utf8)
     for (;;) {
         const DWORD n = GetFullPathNameW(text.c_str(), DWORD(full.size()), full.data(), nullptr);
         if (n == 0)
-            win::fail("Can not make the path absolute", fs::path(text), GetLastError());
+            win::fail("cannot make absolute path", fs::path(text), GetLastError());
         if (n < full.size()) {
             full.resize(n);
             break;
         }
         full.resize(n);
     }
-    if (startsWith(full, L"\\\\"))  // a network share: \\server\share\...
+    // A trailing "\" goes, except after a drive ("C:\") or a share
+    // ("\\server\share\"), where it makes the root.
+    const bool unc = startsWith(full, L"\\\\");
+    size_t rootEnd = full.find(L'\\', unc ? 2 : 0);
+    if (unc && rootEnd != std::wstring::npos)
+        rootEnd = full.find(L'\\', rootEnd + 1);
+    while (rootEnd != std::wstring::npos && full.size() > rootEnd + 1 && full.back() == L'\\')
+        full.pop_back();
+    if (unc)  // a network share: \\server\share\...
         return fs::path(UNC_PREFIX + full.substr(2));
     return fs::path(PREFIX + full);
 }

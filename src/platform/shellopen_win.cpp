@@ -58,13 +58,14 @@ std::optional<std::string> shellOpen(const std::string &target)
 
 } // namespace
 
-std::optional<std::string> openPath(const std::string &path)
+// The shell's open reports its failures at once, so both checks are one.
+std::optional<std::string> openPath(const std::string &path, OpenCheck)
 {
     // The shell takes no "\\?\" paths.
     return shellOpen(displayText(localPath(path)));
 }
 
-std::optional<std::string> openText(const std::string &text)
+std::optional<std::string> openText(const std::string &text, OpenCheck)
 {
     return shellOpen(text);
 }

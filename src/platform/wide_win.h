@@ -3,6 +3,9 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN  // the shell's and COM's headers come where they are used
+#endif
 #include <windows.h>
 
 #include <filesystem>

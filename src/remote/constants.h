@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/system.h"
+
 #include <string>
 
 namespace remote {
@@ -6,12 +8,6 @@ namespace remote {
 inline const std::string REMOTE_URL = "https://www.3gpp.org/ftp";
 
 // Name of the running system: "Windows", "Darwin" or "Linux".
-#if defined(_WIN32)
-inline const std::string os_name = "Windows";
-#elif defined(__APPLE__)
-inline const std::string os_name = "Darwin";
-#else
-inline const std::string os_name = "Linux";
-#endif
+inline const std::string &os_name = platform::OS_NAME;
 
 } // namespace remote

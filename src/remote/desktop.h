@@ -27,8 +27,9 @@ public:
 };
 
 // The system's own opener: the shell's open operation on Windows, the `open`
-// command on macOS, xdg-open elsewhere. Failures on Windows raise
-// std::runtime_error naming the path; elsewhere they print a line and return.
+// command on macOS, xdg-open elsewhere. Failures of the unchecked opens on
+// Windows raise DesktopError naming the target; elsewhere they print a line
+// and return.
 Desktop &systemDesktop();
 
 // The opener in use: the system's own unless one was installed.

@@ -1,8 +1,10 @@
 #include "remote/download.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "remote/filetime.h"
 #include "remote/http.h"
 #include "remote/printline.h"
-#include "remote/process.h"
+#include "remote/tmpfilename.h"
 #include "remote/textutil.h"
 #include "remote/urlencode.h"
 
@@ -79,7 +81,7 @@ std::string boundedTmpfilename(const std::string &filename)
 class TempFile {
 public:
     TempFile(const fs::path &target, const std::atomic<bool> *cancel)
-        : m_path(target.parent_path() / fs::u8path(boundedTmpfilename(target.filename().u8string()))),
+        : m_path(target.parent_path() / platform::fromUtf8(boundedTmpfilename(platform::toUtf8(target.filename())))),
           m_cancel(cancel)
     {
         errno = 0;
@@ -93,8 +95,11 @@ public:
         if (m_committed)
             return;
         m_out.close();
-        std::error_code ec;
-        fs::remove(m_path, ec);
+        try {
+            platform::removePath(m_path);
+        } catch (const fs::filesystem_error &) {
+            // The failure that got here is the one to report.
+        }
     }
     TempFile(const TempFile &) = delete;
     TempFile &operator=(const TempFile &) = delete;
@@ -105,7 +110,7 @@ public:
     void write(const char *data, std::size_t n)
     {
         if (m_cancel && m_cancel->load())
-            throw TransferCancelled("Transfer cancelled: " + m_path.filename().u8string());
+            throw TransferCancelled("Transfer cancelled: " + platform::toUtf8(m_path.filename()));
         errno = 0;
         m_out.write(data, std::streamsize(n));
         if (!m_out)
@@ -125,14 +130,11 @@ public:
                                 + std::to_string(*expected) + " bytes: " + url,
                             FailureKind::Broken);
     }
-    // Puts the complete file under its final name, replacing what is there.
+    // Puts the complete file under its final name, replacing what is there
+    // in one step: no moment without a file under that name.
     void commit(const fs::path &target)
     {
-#ifdef _WIN32
-        if (fs::exists(target))
-            fs::remove(target);
-#endif
-        fs::rename(m_path, target);
+        platform::renameReplacing(m_path, target);
         m_committed = true;
     }
 
@@ -209,6 +211,17 @@ std::optional<Refusal> fetchFile(const ProxySettings &proxy, const std::string &
     return std::nullopt;
 }
 
+// Creates the folder (one level) when it is missing. Named by its own text,
+// not as the target's parent: a drive's root keeps its separator.
+void ensureFolder(const std::string &lfolder)
+{
+    if (lfolder.empty())
+        return;  // the current folder
+    const fs::path folder = platform::localPath(lfolder);
+    if (!platform::pathExists(folder))
+        platform::createFolder(folder);
+}
+
 bool unwritableName(const std::string &name)
 {
     return name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos
@@ -216,12 +229,6 @@ bool unwritableName(const std::string &name)
 }
 
 } // namespace
-
-std::string tmpfilename(const std::string &filename)
-{
-    return filename + "__ZRK" + std::to_string(processId()) + "_" + std::to_string(threadId()) + "_"
-        + localTimeText("%m%d%H%M%S");
-}
 
 bool cn_download(const ProxySettings &proxy, const std::string &url, const std::string &rfullpath,
                  const std::string &lfolder, const MessageCallback &_msg, const CnDownloadOptions &options)
@@ -231,10 +238,9 @@ bool cn_download(const ProxySettings &proxy, const std::string &url, const std::
     const std::string name = fileNameOf(rfullpath);
     if (unwritableName(name))
         return false;
-    const fs::path target = localpath(lfolder + name);
-    if (!fs::exists(target.parent_path()))
-        fs::create_directory(target.parent_path());
-    if (fs::exists(target) && fs::file_size(target) > 0) {
+    const fs::path target = platform::localPath(lfolder + name);
+    ensureFolder(lfolder);
+    if (platform::pathExists(target) && platform::fileSize(target) > 0) {
         say(_msg, name + " already is downloaded");
         return true;
     }
@@ -292,11 +298,10 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
     const std::string name = fileNameOf(rfullpath);
     fs::path target;
     if (options.localfp) {
-        target = localpath(lfolder);
+        target = platform::localPath(lfolder);
     } else {
-        target = localpath(lfolder + name);
-        if (!fs::exists(target.parent_path()))
-            fs::create_directory(target.parent_path());
+        target = platform::localPath(lfolder + name);
+        ensureFolder(lfolder);
     }
 
     const std::string fileurl = url + percent_encode(rfullpath);
@@ -322,8 +327,8 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
         // Nothing was asked for, so any encoding but "identity" leaves the
         // bytes on disk different from the file, whatever the length says.
         unvouched = !remoteSize || (encoding && lower(trim(*encoding)) != "identity" && !trim(*encoding).empty());
-        if (fs::exists(target)) {
-            const std::uint64_t localSize = fs::file_size(target);
+        if (platform::pathExists(target)) {
+            const std::uint64_t localSize = platform::fileSize(target);
             if (options.force) {
                 say(_msg, "Overriding " + name + " : revised on the server");
             } else if (!remoteSize && !options.checkUnvouched) {
@@ -391,7 +396,7 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
     std::exception_ptr timeError;
     if (options.preserveMtime && !lastModified.empty()) {
         try {
-            updatefiletime(tmp->path().u8string(), lastModified);
+            updatefiletime(platform::toUtf8(tmp->path()), lastModified);
         } catch (...) {
             timeError = std::current_exception();
         }

@@ -1,5 +1,6 @@
 #pragma once
 #include "remote/proxysettings.h"
+#include "remote/tmpfilename.h"
 
 #include <atomic>
 #include <cstdint>
@@ -18,9 +19,6 @@ class TransferCancelled : public std::runtime_error {
 public:
     explicit TransferCancelled(const std::string &what) : std::runtime_error(what) {}
 };
-
-// "{file}__ZRK{pid}_{thread}_{%m%d%H%M%S}"
-std::string tmpfilename(const std::string &filename);
 
 // What the explorer's download takes beyond the file.
 struct CnDownloadOptions {

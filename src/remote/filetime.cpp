@@ -1,19 +1,11 @@
 #include "remote/filetime.h"
 
+#include "platform/files.h"
+#include "platform/paths.h"
+
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <stdexcept>
-#include <system_error>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#endif
-
-namespace fs = std::filesystem;
 
 namespace remote {
 
@@ -97,40 +89,6 @@ private:
     size_t m_pos = 0;
 };
 
-#ifdef _WIN32
-void setTimes(const fs::path &p, std::int64_t secs)
-{
-    // Folders can be opened only with backup semantics.
-    HANDLE h = CreateFileW(p.c_str(), FILE_WRITE_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        throw fs::filesystem_error("Can not set the times", p,
-                                   std::error_code(int(GetLastError()), std::system_category()));
-    const std::uint64_t ticks = std::uint64_t(secs + 11644473600LL) * 10000000ULL;
-    FILETIME ft;
-    ft.dwLowDateTime = DWORD(ticks & 0xffffffffULL);
-    ft.dwHighDateTime = DWORD(ticks >> 32);
-    const BOOL ok = SetFileTime(h, nullptr, &ft, &ft);
-    const DWORD err = GetLastError();
-    CloseHandle(h);
-    if (!ok)
-        throw fs::filesystem_error("Can not set the times", p,
-                                   std::error_code(int(err), std::system_category()));
-}
-#else
-void setTimes(const fs::path &p, std::int64_t secs)
-{
-    struct timespec times[2];
-    times[0].tv_sec = time_t(secs);
-    times[0].tv_nsec = 0;
-    times[1] = times[0];
-    if (utimensat(AT_FDCWD, p.c_str(), times, 0) != 0)
-        throw fs::filesystem_error("Can not set the times", p,
-                                   std::error_code(errno, std::generic_category()));
-}
-#endif
-
 } // namespace
 
 std::int64_t toEpochSeconds(const DateTime &t)
@@ -188,27 +146,9 @@ DateTime parseFolderDate(const std::string &text)
     return t;
 }
 
-fs::path localpath(const std::string &path)
-{
-#ifdef _WIN32
-    static const std::wstring PREFIX = L"\\\\?\\";
-    fs::path p = fs::u8path(path);
-    if (p.native().rfind(PREFIX, 0) == 0)
-        return p;
-    p = fs::absolute(p).lexically_normal();
-    p.make_preferred();
-    const std::wstring &n = p.native();
-    if (n.rfind(L"\\\\", 0) == 0)  // a network path: \\server\share -> \\?\UNC\server\share
-        return fs::path(PREFIX + L"UNC\\" + n.substr(2));
-    return fs::path(PREFIX + n);
-#else
-    return fs::absolute(fs::u8path(path)).lexically_normal();
-#endif
-}
-
 void updatemtime(const std::string &path, const DateTime &t)
 {
-    setTimes(localpath(path), toEpochSeconds(t));
+    platform::setFileTimes(platform::localPath(path), toEpochSeconds(t));
 }
 
 void updatefiletime(const std::string &localfile, const std::string &lastModified)

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include <filesystem>
+#include <filesystem>  // the error that updatemtime raises
 #include <string>
 
 namespace remote {
@@ -25,12 +25,9 @@ DateTime parseHttpDate(const std::string &text);
 // "2023/04/30 12:34" (seconds 0). Throws std::invalid_argument likewise.
 DateTime parseFolderDate(const std::string &text);
 
-// The form in which a download uses a local path: absolute, normalised and,
-// on Windows, with the extended-length prefix "\\?\".
-std::filesystem::path localpath(const std::string &path);
-
 // Sets access and modification times of `path` to `t` read as UTC, whatever
-// the local zone and its daylight-saving state.
+// the local zone and its daylight-saving state. A path that can not be
+// changed raises std::filesystem::filesystem_error.
 void updatemtime(const std::string &path, const DateTime &t);
 // Reads a server file time (see parseHttpDate) and sets it on `localfile`.
 void updatefiletime(const std::string &localfile, const std::string &lastModified);

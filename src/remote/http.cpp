@@ -1,7 +1,9 @@
 #include "remote/http.h"
+#include "remote/clientpool.h"
 #include "remote/filetime.h"
 #include "remote/netplatform.h"
 #include "remote/proxyaddress.h"
+#include "remote/proxyauth.h"
 #include "remote/textutil.h"
 
 #include <curl/curl.h>
@@ -32,115 +34,6 @@ constexpr std::size_t MAX_RESERVE_BYTES = 64 * 1024 * 1024;
 // that a cancel flag ends even a transfer on which nothing arrives at once
 // (libcurl's own loop looks about once a second then).
 constexpr int CANCEL_POLL_MS = 25;
-
-// A client: an easy handle and the multi handle it runs on, which holds
-// the connections kept alive.
-struct Client {
-    CURL *curl = nullptr;
-    CURLM *multi = nullptr;
-};
-
-// Clients live on between requests and are lent to any thread, so that the
-// connections they keep serve the next request to the same server whichever
-// thread sends it: an explorer navigation runs on a fresh thread each time.
-// Requests at the same time get clients of their own, so no connection is
-// used by two threads at once; the clients share their DNS and TLS session
-// caches.
-class ClientPool {
-public:
-    ClientPool()
-    {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        m_share = curl_share_init();
-        if (m_share) {
-            curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, lock);
-            curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, unlock);
-            curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
-            curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-            curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-        }
-    }
-
-    Client take()
-    {
-        Client c;
-        {
-            std::lock_guard<std::mutex> g(m_mutex);
-            if (!m_idle.empty()) {
-                c = m_idle.back();  // the most recently used keeps the warmest connections
-                m_idle.pop_back();
-            }
-        }
-        if (!c.curl) {
-            c.curl = curl_easy_init();
-            c.multi = curl_multi_init();
-        }
-        if (!c.curl) {
-            release(c);
-            throw HttpError("Can not create an HTTP client");
-        }
-        curl_easy_reset(c.curl);  // options only: the connections stay with the multi handle
-        if (m_share)
-            curl_easy_setopt(c.curl, CURLOPT_SHARE, m_share);
-        return c;
-    }
-
-    void give(Client c)
-    {
-        {
-            std::lock_guard<std::mutex> g(m_mutex);
-            if (m_idle.size() < MAX_IDLE_CLIENTS) {
-                m_idle.push_back(c);
-                return;
-            }
-        }
-        release(c);
-    }
-
-private:
-    static constexpr size_t MAX_IDLE_CLIENTS = 16;
-
-    static void release(Client c)
-    {
-        if (c.curl)
-            curl_easy_cleanup(c.curl);
-        if (c.multi)
-            curl_multi_cleanup(c.multi);
-    }
-    static void lock(CURL *, curl_lock_data data, curl_lock_access, void *self)
-    {
-        static_cast<ClientPool *>(self)->m_locks[size_t(data) % CURL_LOCK_DATA_LAST].lock();
-    }
-    static void unlock(CURL *, curl_lock_data data, void *self)
-    {
-        static_cast<ClientPool *>(self)->m_locks[size_t(data) % CURL_LOCK_DATA_LAST].unlock();
-    }
-
-    std::mutex m_mutex;
-    std::vector<Client> m_idle;
-    CURLSH *m_share = nullptr;
-    std::array<std::mutex, CURL_LOCK_DATA_LAST> m_locks;
-};
-
-ClientPool &pool()
-{
-    // Never destroyed: workers may still be running when the process ends.
-    static ClientPool *instance = new ClientPool;
-    return *instance;
-}
-
-// A client of the pool for the length of one request.
-class PooledClient {
-public:
-    PooledClient() : m_client(pool().take()) {}
-    ~PooledClient() { pool().give(m_client); }
-    PooledClient(const PooledClient &) = delete;
-    PooledClient &operator=(const PooledClient &) = delete;
-    const Client &get() const { return m_client; }
-
-private:
-    Client m_client;
-};
 
 CURLcode runTransfer(const Client &client, const std::atomic<bool> *cancel)
 {
@@ -176,6 +69,10 @@ CURLcode runTransfer(const Client &client, const std::atomic<bool> *cancel)
     return result;
 }
 
+// A refusal that another plan may turn: the request goes once more with it.
+struct TryAgain {
+    proxyauth::Plan plan;
+};
 
 struct Transfer {
     HttpResponse response;
@@ -186,6 +83,15 @@ struct Transfer {
     bool dropped = false;
     std::string pending;  // body bytes not yet handed out as a full chunk
     std::exception_ptr error;
+    // The proxy of a request that it forwards rather than tunnels: its 407
+    // is the response itself.
+    const ProxyEntry *forwardingProxy = nullptr;
+    const std::vector<ProxyEntry> *route = nullptr;
+    // What a refusal leads to (see proxyauth::nextPlan()).
+    proxyauth::Plan plan;
+    proxyauth::Choice auth;
+    std::optional<proxyauth::Plan> retry;
+    bool finalNoted = false;
 
     // Room for the whole body at once: growing a large body step by step
     // would hold the old and the new copy at the same time.
@@ -204,6 +110,20 @@ struct Transfer {
         response.status = 0;
     }
 
+    // The final response is known (libcurl has tried every method it may):
+    // a proxy's 407 gets the text of its refusal, or is to be tried again.
+    void noteFinal()
+    {
+        if (finalNoted || !forwardingProxy || response.status != 407)
+            return;
+        finalNoted = true;
+        retry = proxyauth::nextPlan(plan, auth, response.headers);
+        if (retry)
+            return;
+        response.proxyRefusal = maskSecrets(proxyRefusalText(forwardingProxy->hostPort, response.headers, response.url),
+                                            *route);
+    }
+
     // Hands the headers to the reader once, when the first body byte or the
     // end of the transfer shows that the final response has arrived.
     bool deliverHeaders()
@@ -211,6 +131,11 @@ struct Transfer {
         if (headersDelivered)
             return !dropped;
         headersDelivered = true;
+        noteFinal();
+        if (retry) {
+            dropped = true;  // nothing of this answer reaches the reader
+            return false;
+        }
         if (handlers && handlers->onResponse && !handlers->onResponse(response))
             dropped = true;
         return !dropped;
@@ -376,7 +301,7 @@ struct ProxyUnreachable {
 };
 
 HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::string &url, const RequestOptions &options,
-                     const StreamHandlers *handlers, const std::vector<ProxyEntry> &route)
+                     const StreamHandlers *handlers, const std::vector<ProxyEntry> &route, const proxyauth::Plan &plan)
 {
     CURL *curl = client.curl;
     const auto fail = [&route](const std::string &text, FailureKind kind) {
@@ -433,6 +358,24 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
         curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, hop.user->c_str());
     if (hop.password)
         curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, hop.password->c_str());
+    if (!hop.direct && (hop.scheme == "http" || hop.scheme == "https")) {
+        // libcurl asks the proxy first and answers with the strongest
+        // method it offers. Without a user name in the address only the
+        // logon can answer: an empty user and password tell libcurl to take
+        // it (the Kerberos ticket through GSS-API, the Windows logon through
+        // SSPI). Nothing is ever asked of the user.
+        t.plan = plan;
+        t.auth = proxyauth::choose(hop.hostPort, hop.user.has_value(), plan);
+        if (t.auth.methods) {
+            curl_easy_setopt(curl, CURLOPT_PROXYAUTH, t.auth.methods);
+            if (t.auth.logon)
+                curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, ":");
+        }
+        if (lower(url.substr(0, 5)) == "http:") {
+            t.forwardingProxy = &hop;
+            t.route = &route;
+        }
+    }
 
     curl_slist *list = nullptr;
     for (const auto &[name, value] : options.headers)
@@ -448,6 +391,23 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
 
     if (t.error)
         std::rethrow_exception(t.error);
+    t.noteFinal();
+    if (t.retry)
+        throw TryAgain{*t.retry};
+    long connectCode = 0;
+    curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    if (!hop.direct && connectCode == 407) {
+        // The tunnel was refused: libcurl has tried what it could.
+        if (const auto again = proxyauth::nextPlan(plan, t.auth, t.response.headers))
+            throw TryAgain{*again};
+        proxyauth::learn(hop.hostPort, t.auth, 0, true);
+        throw HttpStatusError::withText(407, maskSecrets(proxyRefusalText(hop.hostPort, t.response.headers, url), route));
+    }
+    if (t.auth.methods && rc == CURLE_OK) {
+        long offered = 0;
+        curl_easy_getinfo(curl, CURLINFO_PROXYAUTH_AVAIL, &offered);
+        proxyauth::learn(hop.hostPort, t.auth, static_cast<unsigned long>(offered), t.response.proxyRefusal.has_value());
+    }
     if (rc == CURLE_WRITE_ERROR && t.dropped)
         return t.response;
     if (rc == CURLE_WRITE_ERROR && t.tooLarge)
@@ -494,7 +454,16 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
     std::string causes;
     for (const ProxyEntry &hop : route) {
         try {
-            return attempt(client.get(), hop, url, options, handlers, route);
+            // Each plan tried after a refusal leaves out something that the
+            // one before it used (proxyauth::nextPlan()), so this ends.
+            proxyauth::Plan plan;
+            for (;;) {
+                try {
+                    return attempt(client.get(), hop, url, options, handlers, route, plan);
+                } catch (const TryAgain &again) {
+                    plan = again.plan;
+                }
+            }
         } catch (const ProxyUnreachable &e) {
             // The next entry of a list (a PAC answer's), if any.
             causes += (causes.empty() ? "" : "; ") + e.cause;
@@ -541,8 +510,20 @@ std::optional<long> parseRetryAfter(const std::string &value)
     }
 }
 
+HttpStatusError::HttpStatusError(const std::string &text, long status)
+    : HttpError(text, FailureKind::Status), m_status(status)
+{
+}
+
+HttpStatusError HttpStatusError::withText(long status, const std::string &text)
+{
+    return HttpStatusError(text, status);
+}
+
 HttpStatusError HttpResponse::statusError() const
 {
+    if (proxyRefusal)
+        return HttpStatusError::withText(status, *proxyRefusal);
     const auto retryAfter = header("Retry-After");
     return HttpStatusError(status, reason, url, retryAfter ? parseRetryAfter(*retryAfter) : std::nullopt);
 }
@@ -558,7 +539,7 @@ std::optional<std::string> HttpResponse::header(const std::string &name) const
 
 void initNetwork()
 {
-    pool();
+    initClientPool();
 }
 
 std::string userAgent()

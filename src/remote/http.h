@@ -20,11 +20,15 @@ struct HttpResponse {
     std::string reason;   // reason phrase of the status line
     Headers headers;      // header fields of the final response, in order
     std::string body;     // empty for a streamed request
+    // Set when a proxy answered 407 after every method libcurl could use
+    // here: the failure's text, naming the proxy and what it offered.
+    std::optional<std::string> proxyRefusal;
 
     // The value of a header field, matched in any letter case.
     std::optional<std::string> header(const std::string &name) const;
     bool isError() const { return status >= 400 && status <= 599; }
-    // The failure that an error status stands for, with its Retry-After.
+    // The failure that an error status stands for, with its Retry-After
+    // (for a proxy's refusal, the text that says so).
     HttpStatusError statusError() const;
 };
 

@@ -1,61 +1,28 @@
 #include "remote/userdata.h"
 
-#include <QProcessEnvironment>
-#include <QStandardPaths>
-#include <QString>
-#include <QStringList>
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/userfolder.h"
 
-#include <filesystem>
-#include <optional>
-
-namespace fs = std::filesystem;
+#include <system_error>
 
 namespace remote {
 
-namespace {
-
-// APPDATA, whatever the letter case of the variable's name.
-std::optional<std::string> appdata()
-{
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QStringList keys = env.keys();
-    for (const QString &key : keys) {
-        if (key.compare(QLatin1String("APPDATA"), Qt::CaseInsensitive) == 0)
-            return env.value(key).toStdString();
-    }
-    return std::nullopt;
-}
-
-std::string userdatabase()
-{
-    if (const auto a = appdata())
-        return *a;
-#ifdef _WIN32
-    return "%appdata%";
-#else
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const std::string path = base.toStdString();
-    if (!path.empty())
-        fs::create_directories(fs::u8path(path));
-    return path.empty() ? std::string("%appdata%") : path;
-#endif
-}
-
-} // namespace
-
 std::string ensuredFolder(const std::string &folder)
 {
-    const fs::path p = fs::u8path(folder);
-    if (fs::exists(p) && !fs::is_directory(p))
-        throw fs::filesystem_error("Not a folder", p, std::make_error_code(std::errc::not_a_directory));
-    if (!fs::is_directory(p))
-        fs::create_directory(p);
+    const auto path = platform::localPath(folder);
+    const auto info = platform::fileInfo(path);
+    if (info && !info->isFolder)
+        throw std::filesystem::filesystem_error("Not a folder", path,
+                                                std::make_error_code(std::errc::not_a_directory));
+    if (!info)
+        platform::createFolder(path);
     return folder;
 }
 
 std::string userDataFolder()
 {
-    return ensuredFolder(userdatabase() + "/" + PROGNAME + "/");
+    return ensuredFolder(platform::applicationDataFolder() + "/" + PROGNAME + "/");
 }
 
 } // namespace remote

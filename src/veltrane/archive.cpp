@@ -1,5 +1,7 @@
 #include "veltrane/archive.h"
 
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "remote/desktop.h"
 #include "remote/utf8.h"
 
@@ -39,15 +41,6 @@ QString extension(const std::string &path)
 QString qs(const std::string &s)
 {
     return remote::textOfUtf8(s);
-}
-
-std::filesystem::path fsPath(const QString &p)
-{
-#ifdef _WIN32
-    return std::filesystem::path(p.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(p).toStdString());
-#endif
 }
 
 struct ZipCloser {
@@ -186,10 +179,12 @@ void extractFile(zip_t *z, const Entry &e, const QString &target, const std::str
     out.close();
     if (out.error() != QFileDevice::NoError)
         throw discard("can not write " + target.toStdString() + ": " + out.errorString().toStdString());
-    std::error_code ec;
-    std::filesystem::rename(fsPath(out.fileName()), fsPath(target), ec);
-    if (ec)
-        throw discard("can not write " + target.toStdString() + ": " + ec.message());
+    try {
+        platform::renameReplacing(platform::localPath(out.fileName().toStdString()),
+                                  platform::localPath(target.toStdString()));
+    } catch (const std::filesystem::filesystem_error &e) {
+        throw discard("can not write " + target.toStdString() + ": " + e.code().message());
+    }
 }
 
 void extractAll(zip_t *z, const std::vector<Entry> &entries, const QString &dirname,

@@ -1,6 +1,8 @@
 #pragma once
 // Documents and web pages told apart by name, ZIP archives unpacked beside
 // themselves and their documents (or their folder) opened on the desktop.
+#include "platform/system.h"
+
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -27,11 +29,7 @@ public:
 // opened one by one.
 inline constexpr int MAX_OPENTDOCNUM = 2;
 
-#ifdef _WIN32
-inline constexpr bool WINDOWS_PATHS = true;
-#else
-inline constexpr bool WINDOWS_PATHS = false;
-#endif
+inline constexpr bool WINDOWS_PATHS = platform::IS_WINDOWS;
 
 // A known document: doc, docx, ppt, pptx, pdf, xlsx, xls (any letter case).
 bool fileext(const std::string &path);

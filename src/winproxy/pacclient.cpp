@@ -1,5 +1,6 @@
 #include "winproxy/pacclient.h"
 
+#include "platform/paths.h"
 #include "remote/http.h"
 #include "remote/proxyaddress.h"
 #include "winproxy/bounded.h"
@@ -10,7 +11,6 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -72,7 +72,7 @@ PacScript readFile(const std::string &url)
     const auto path = localPathOfFileUrl(url);
     if (!path)
         return {std::nullopt, "not a local file URL: " + url};
-    std::ifstream in(std::filesystem::u8path(*path), std::ios::binary);
+    std::ifstream in(platform::fromUtf8(*path), std::ios::binary);
     if (!in)
         return {std::nullopt, "can not open " + *path};
     std::ostringstream text;

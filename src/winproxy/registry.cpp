@@ -1,16 +1,23 @@
 #include "winproxy/registry.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace winproxy {
 
-bool NameLess::operator()(const std::string &a, const std::string &b) const
+namespace {
+
+class CurrentUserRegistry : public ValueSource {
+public:
+    RegistryValues readValues(const std::string &path) const override
+    {
+        return platform::readCurrentUserKey(path).value_or(RegistryValues());
+    }
+};
+
+} // namespace
+
+const ValueSource &currentUserRegistry()
 {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](unsigned char x, unsigned char y) {
-                                            return std::tolower(x) < std::tolower(y);
-                                        });
+    static const CurrentUserRegistry registry;
+    return registry;
 }
 
 } // namespace winproxy

@@ -1,24 +1,17 @@
 #pragma once
-// Read access to the values of one key below the current user's registry
-// root. Only Windows has a registry; elsewhere every key has no values.
-#include <cstdint>
-#include <map>
-#include <memory>
+// The values of one key below the current user's registry root, behind a
+// seam that tests fill from memory. Only Windows has a registry; elsewhere
+// every key has no values.
+#include "platform/registry.h"
+
 #include <string>
-#include <variant>
-#include <vector>
+#include <utility>
 
 namespace winproxy {
 
-// A registry value with its type: text (string values), a whole number
-// (DWORD and QWORD values) or the raw bytes of any other type.
-using RegistryValue = std::variant<std::string, std::uint64_t, std::vector<std::uint8_t>>;
-
-// Registry value names are matched in any letter case, as Windows does.
-struct NameLess {
-    bool operator()(const std::string &a, const std::string &b) const;
-};
-using RegistryValues = std::map<std::string, RegistryValue, NameLess>;
+using platform::NameLess;
+using platform::RegistryValue;
+using platform::RegistryValues;
 
 class ValueSource {
 public:

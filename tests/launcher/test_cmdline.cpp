@@ -123,6 +123,8 @@ TEST(CommandLineProcess, HelpRejectionAndMissingValues)
         ASSERT_NE(first, std::string::npos);
         EXPECT_NE(r.out.find("Parse:", first + 1), std::string::npos) << "printed twice";
         EXPECT_NE(r.out.find("Setting proxy to None\n"), std::string::npos);
+        // What libcurl can answer a proxy with here, after the proxy lines.
+        EXPECT_NE(r.out.find("Setting proxy to None\nProxy authentication: "), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("Error: --baseurl, --rfp, --lfolder must be present\n"), std::string::npos);
     }
 }

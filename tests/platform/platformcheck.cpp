@@ -1,33 +1,28 @@
-// Checks of the platform layer on the system's own APIs, one table of cases.
-// ctest runs it on Linux; scripts/windows-check.sh builds it with mingw-w64
-// and runs it under Wine, on Win32, after setting registry values for each
-// stage given with --registry. Both pass --arguments with non-ASCII names.
-#include "platform/files.h"
-#include "platform/paths.h"
+// Checks of the platform layer, and of the code around it that needs neither
+// Qt nor libcurl (callercheck.cpp), on the system's own APIs: one table of
+// cases. ctest runs it on Linux; scripts/windows-check.sh builds it with
+// mingw-w64 and runs it under Wine, on Win32, after setting registry values
+// for each stage given with --registry. Both pass --arguments with
+// non-ASCII names.
+#include "checks.h"
+
 #include "platform/registry.h"
 #include "platform/shellopen.h"
 #include "platform/system.h"
 #include "platform/userfolder.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <iostream>
-#include <optional>
-#include <sstream>
 #include <thread>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
-namespace fs = std::filesystem;
-using namespace platform;
+using namespace platformcheck;
 
 #ifdef _WIN32
 #define NATIVE(text) L##text
@@ -36,131 +31,6 @@ using namespace platform;
 #endif
 
 namespace {
-
-const std::string GOTEBORG = u8"TSGC1_108_G\u00f6teborg";
-const std::string TOKYO = u8"\u6771\u4eac";
-const std::string IE_SETTINGS = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
-
-// The failures of the running case; a case passes when it adds none.
-std::vector<std::string> failures;
-// Why the running case could not be checked here, if it could not.
-std::string skipped;
-
-void check(bool ok, const std::string &what)
-{
-    if (!ok)
-        failures.push_back(what);
-}
-
-template <typename A, typename B>
-void checkEqual(const A &got, const B &want, const std::string &what)
-{
-    if (got == want)
-        return;
-    std::ostringstream s;
-    s << what << ": got [" << got << "], want [" << want << "]";
-    failures.push_back(s.str());
-}
-
-std::string joined(const std::vector<std::string> &v)
-{
-    std::string s;
-    for (const auto &x : v)
-        s += (s.empty() ? "" : "|") + x;
-    return s;
-}
-
-template <typename F>
-void checkRaises(F f, const std::string &mustName, const std::string &what)
-{
-    try {
-        f();
-        failures.push_back(what + ": nothing was raised");
-    } catch (const fs::filesystem_error &e) {
-        check(std::string(e.what()).find(mustName) != std::string::npos,
-              what + ": the text does not name " + mustName + ": " + e.what());
-    }
-}
-
-// A path below `root`, in the form in which files are written.
-fs::path under(const fs::path &root, const std::string &relative)
-{
-    return localPath(toUtf8(root) + "/" + relative);
-}
-
-void writeFile(const fs::path &p, const std::string &content)
-{
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << content;
-    out.close();
-    check(bool(out), "write " + toUtf8(p));
-}
-
-std::string readFile(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void removeTree(const fs::path &p)
-{
-    if (isFolder(p))
-        for (const std::string &name : folderEntries(p))
-            removeTree(p / fromUtf8(name));
-    removePath(p);
-}
-
-// An environment variable set (or removed) for one case, restored after.
-class EnvVar {
-public:
-    EnvVar(const std::string &name, const std::optional<std::string> &value) : m_name(name)
-    {
-        m_saved = get(name);
-        set(name, value);
-    }
-    ~EnvVar() { set(m_name, m_saved); }
-
-    static std::optional<std::string> get(const std::string &name)
-    {
-#ifdef _WIN32
-        const std::wstring w(name.begin(), name.end());
-        SetLastError(ERROR_SUCCESS);
-        const DWORD n = GetEnvironmentVariableW(w.c_str(), nullptr, 0);
-        if (n == 0)
-            return GetLastError() == ERROR_ENVVAR_NOT_FOUND ? std::nullopt : std::optional<std::string>("");
-        std::wstring value(n, L'\0');
-        value.resize(GetEnvironmentVariableW(w.c_str(), value.data(), n));
-        return toUtf8(fs::path(value));
-#else
-        const char *v = std::getenv(name.c_str());
-        return v ? std::optional<std::string>(v) : std::nullopt;
-#endif
-    }
-    static void set(const std::string &name, const std::optional<std::string> &value)
-    {
-#ifdef _WIN32
-        const std::wstring w(name.begin(), name.end());
-        SetEnvironmentVariableW(w.c_str(), value ? fromUtf8(*value).c_str() : nullptr);
-#else
-        if (value)
-            setenv(name.c_str(), value->c_str(), 1);
-        else
-            unsetenv(name.c_str());
-#endif
-    }
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_saved;
-};
-
-struct Context {
-    fs::path root;                // a fresh folder for the run, in the local form
-    int registryStage = 0;        // which registry values the script has set
-    std::vector<std::string> arguments;  // what followed --arguments
-};
 
 void utf8Names(const Context &c)
 {
@@ -194,6 +64,10 @@ void extendedLengthPaths(const Context &)
         {"\\\\server\\share\\x/y", "\\\\?\\UNC\\server\\share\\x\\y"},
         {"\\\\?\\C:\\x/y/../z", "\\\\?\\C:\\x\\z"},
         {"\\\\?\\UNC\\server\\share/x", "\\\\?\\UNC\\server\\share\\x"},
+        {"C:/x/y/", "\\\\?\\C:\\x\\y"},  // a folder named with a trailing separator
+        {"C:/", "\\\\?\\C:\\"},       // but a root keeps it
+        {"\\\\server\\share\\x\\", "\\\\?\\UNC\\server\\share\\x"},
+        {"\\\\server\\share\\", "\\\\?\\UNC\\server\\share\\"},
     };
     const std::pair<std::string, std::string> shown[] = {
         {"\\\\?\\C:\\x\\y", "C:\\x\\y"},
@@ -204,6 +78,8 @@ void extendedLengthPaths(const Context &)
     const std::pair<std::string, std::string> cases[] = {
         {"a/b/../c", cwd + "/a/c"},
         {"/x//y/./z", "/x/y/z"},
+        {"a/b/", cwd + "/a/b"},  // a folder named with a trailing separator
+        {"/", "/"},              // but the root keeps it
     };
     const std::pair<std::string, std::string> shown[] = {{"/x/y", "/x/y"}};
 #endif
@@ -211,6 +87,9 @@ void extendedLengthPaths(const Context &)
         checkEqual(toUtf8(localPath(text)), want, "local path of " + text);
     for (const auto &[text, want] : shown)
         checkEqual(displayText(fromUtf8(text)), want, "shown form of " + text);
+    // The root in its local form is the folder itself.
+    const std::string root = IS_WINDOWS ? cwd.substr(0, 3) : "/";
+    check(isFolder(localPath(root)), "the root " + root + " is a folder");
 }
 
 // Created, written, sized, timed, renamed over another file, listed and
@@ -445,24 +324,6 @@ void links(const Context &c)
     check(removePath(link) && removePath(dangling) && isFolder(folder), "links removed, the folder kept");
 }
 
-using Value = std::optional<RegistryValue>;
-
-std::string describe(const Value &v)
-{
-    if (!v)
-        return "missing";
-    if (const auto *s = std::get_if<std::string>(&*v))
-        return "text " + *s;
-    if (const auto *n = std::get_if<std::uint64_t>(&*v))
-        return "number " + std::to_string(*n);
-    std::string hex = "bytes";
-    for (auto b : std::get<std::vector<std::uint8_t>>(*v)) {
-        static const char digits[] = "0123456789abcdef";
-        hex += std::string(" ") + digits[b >> 4] + digits[b & 15];
-    }
-    return hex;
-}
-
 // The values that scripts/windows-check.sh sets before each stage.
 void registry(const Context &c)
 {
@@ -510,12 +371,6 @@ void registry(const Context &c)
     check(checked > 0, "run with --registry 1, 2 or 3 after the script's values");
 }
 
-struct Case {
-    const char *name;
-    void (*run)(const Context &);
-    bool everyStage;  // also in the runs after the first registry stage
-};
-
 const Case CASES[] = {
     {"registry values", registry, true},
     {"UTF-8 names written and listed back", utf8Names, false},
@@ -536,6 +391,8 @@ const Case CASES[] = {
 int main(int argc, char **argv)
 {
     Context c;
+    c.argc = argc;
+    c.argv = argv;
     const std::vector<std::string> args = utf8Arguments(argc, argv);
     if (args.size() == 2 && args[1] == "--exit")
         return 0;  // the child of the process check
@@ -553,8 +410,11 @@ int main(int argc, char **argv)
     removeTree(c.root);
     createFolder(c.root);
 
+    std::vector<Case> cases(std::begin(CASES), std::end(CASES));
+    const std::vector<Case> callers = callerCases();
+    cases.insert(cases.end(), callers.begin(), callers.end());
     int passed = 0, failed = 0, notChecked = 0;
-    for (const Case &k : CASES) {
+    for (const Case &k : cases) {
         if (!firstRun && !k.everyStage)
             continue;
         failures.clear();

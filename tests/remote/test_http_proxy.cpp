@@ -69,8 +69,10 @@ TEST(ProxyRequests, CredentialsInEveryFormReachTheProxy)
         EXPECT_EQ(names(remote::httpdir(through(address), std::string("/"), server.baseUrl())), "f.doc;") << address;
         expectNoSecret(remote::maskProxyPassword(address));
     }
-    EXPECT_EQ(proxy.refusedCount(), 0);
-    EXPECT_EQ(proxy.requestedUrls().size(), 4u);
+    // The first request learns what the proxy asks for (no password is sent
+    // unasked); the others answer with Basic at once.
+    EXPECT_EQ(proxy.refusedCount(), 1);
+    EXPECT_EQ(proxy.requestedUrls().size(), 5u);
 }
 
 TEST(ProxyRequests, FailuresNameTheProxyButNeverThePassword)
@@ -148,7 +150,7 @@ TEST(ProxyRequests, TheEnvironmentsProxyIsChosenPerRequest)
     // Found at start or not, the environment's proxy serves http requests...
     EXPECT_EQ(names(remote::httpdir(ProxySettings(), std::string("/"), server.baseUrl())), "f.doc;");
     EXPECT_EQ(names(remote::httpdir(through(address), std::string("/"), server.baseUrl())), "f.doc;");
-    EXPECT_EQ(proxy.requestedUrls().size(), 2u);
+    EXPECT_EQ(proxy.requestedUrls().size(), 3u);  // the first one was asked for credentials
     // ... but not the hosts that no_proxy names, nor when told to go direct.
     env.set("no_proxy", "example.org, 127.0.0.0/8");
     EXPECT_EQ(names(remote::httpdir(through(address), std::string("/"), server.baseUrl())), "f.doc;");
@@ -156,5 +158,5 @@ TEST(ProxyRequests, TheEnvironmentsProxyIsChosenPerRequest)
     direct.direct = true;
     env.set("no_proxy", "");
     EXPECT_EQ(remote::http_request(ProxySettings(), server.baseUrl() + "/", direct).status, 200);
-    EXPECT_EQ(proxy.requestedUrls().size(), 2u);
+    EXPECT_EQ(proxy.requestedUrls().size(), 3u);
 }

@@ -1,0 +1,115 @@
+#include "remote/clientpool.h"
+#include "remote/httperror.h"
+
+#include <array>
+#include <mutex>
+#include <vector>
+
+namespace remote {
+
+namespace {
+
+// Clients live on between requests and are lent to any thread, so that the
+// connections they keep serve the next request to the same server whichever
+// thread sends it: an explorer navigation runs on a fresh thread each time.
+// Requests at the same time get clients of their own, so no connection is
+// used by two threads at once; the clients share their DNS and TLS session
+// caches.
+class ClientPool {
+public:
+    ClientPool()
+    {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        m_share = curl_share_init();
+        if (m_share) {
+            curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, lock);
+            curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, unlock);
+            curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
+            curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+            curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        }
+    }
+
+    Client take()
+    {
+        Client c;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            if (!m_idle.empty()) {
+                c = m_idle.back();  // the most recently used keeps the warmest connections
+                m_idle.pop_back();
+            }
+        }
+        if (!c.curl) {
+            c.curl = curl_easy_init();
+            c.multi = curl_multi_init();
+        }
+        if (!c.curl) {
+            release(c);
+            throw HttpError("Can not create an HTTP client");
+        }
+        curl_easy_reset(c.curl);  // options only: the connections stay with the multi handle
+        if (m_share)
+            curl_easy_setopt(c.curl, CURLOPT_SHARE, m_share);
+        return c;
+    }
+
+    void give(Client c)
+    {
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            if (m_idle.size() < MAX_IDLE_CLIENTS) {
+                m_idle.push_back(c);
+                return;
+            }
+        }
+        release(c);
+    }
+
+private:
+    static constexpr size_t MAX_IDLE_CLIENTS = 16;
+
+    static void release(Client c)
+    {
+        if (c.curl)
+            curl_easy_cleanup(c.curl);
+        if (c.multi)
+            curl_multi_cleanup(c.multi);
+    }
+    static void lock(CURL *, curl_lock_data data, curl_lock_access, void *self)
+    {
+        static_cast<ClientPool *>(self)->m_locks[size_t(data) % CURL_LOCK_DATA_LAST].lock();
+    }
+    static void unlock(CURL *, curl_lock_data data, void *self)
+    {
+        static_cast<ClientPool *>(self)->m_locks[size_t(data) % CURL_LOCK_DATA_LAST].unlock();
+    }
+
+    std::mutex m_mutex;
+    std::vector<Client> m_idle;
+    CURLSH *m_share = nullptr;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> m_locks;
+};
+
+ClientPool &pool()
+{
+    // Never destroyed: workers may still be running when the process ends.
+    static ClientPool *instance = new ClientPool;
+    return *instance;
+}
+
+} // namespace
+
+PooledClient::PooledClient() : m_client(pool().take()) {}
+
+PooledClient::~PooledClient()
+{
+    pool().give(m_client);
+}
+
+void initClientPool()
+{
+    pool();
+}
+
+} // namespace remote

@@ -1,0 +1,30 @@
+#pragma once
+// The libcurl clients that requests borrow: see ClientPool in clientpool.cpp.
+#include <curl/curl.h>
+
+namespace remote {
+
+// A client: an easy handle and the multi handle it runs on, which holds
+// the connections kept alive.
+struct Client {
+    CURL *curl = nullptr;
+    CURLM *multi = nullptr;
+};
+
+// A client of the pool for the length of one request.
+class PooledClient {
+public:
+    PooledClient();
+    ~PooledClient();
+    PooledClient(const PooledClient &) = delete;
+    PooledClient &operator=(const PooledClient &) = delete;
+    const Client &get() const { return m_client; }
+
+private:
+    Client m_client;
+};
+
+// Sets up libcurl and the pool (see initNetwork()).
+void initClientPool();
+
+} // namespace remote
