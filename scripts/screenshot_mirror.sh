@@ -22,9 +22,11 @@ DRIVER="$BUILD/bench/mirrorwindow/mirror_window_driver"
 export QT_XCB_NO_XI2_MOUSE=1
 unset QT_QPA_PLATFORM
 for scale in 1 2; do
-  QT_SCALE_FACTOR=$scale xvfb-run -a -s "-screen 0 1280x1024x24" \
+  # Room for the list of failures at 200 % as well.
+  screen="$((1280 * scale))x$((1024 * scale))x24"
+  QT_SCALE_FACTOR=$scale xvfb-run -a -s "-screen 0 $screen" \
     "$DRIVER" shots "$BUILD/kestrune" "$OUT" "scale${scale}00"
-  QT_SCALE_FACTOR=$scale xvfb-run -a -s "-screen 0 1280x1024x24" \
+  QT_SCALE_FACTOR=$scale xvfb-run -a -s "-screen 0 $screen" \
     "$DRIVER" shots "$BUILD/kestrune" "$OUT" "scale${scale}00-failing" failures
 done
 if [ "$ROUNDS" -gt 0 ]; then

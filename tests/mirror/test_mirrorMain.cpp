@@ -546,20 +546,28 @@ TEST_F(MirrorWindowTest, FailuresAreListedAndRetriedAlone)
 // Stop holds neither on a stalled transfer nor on a stalled listing.
 TEST_F(MirrorWindowTest, StopOfAStalledRunEndsAtOnce)
 {
-    serve(SMALL_TREE);
-    server.addGeneratedFile(ROOT + "/Docs/big.bin", 500000);
-    server.setStalled(ROOT + "/Docs/big.bin", true);
-    server.setStalled(ROOT + "/Report", true);
+    // Far below the 60 s after which a stalled transfer fails by itself.
+    constexpr int BOUND_MS = 10000;
     for (const bool duringDownloads : {false, true}) {
         SCOPED_TRACE(duringDownloads ? "transfer" : "listing");
-        if (duringDownloads)
-            server.setStalled(ROOT + "/Report", false);
-        mainWindow w(server.baseUrl(), ROOT, local(), std::nullopt);
+        testsupport::ListingServer stalling;
+        stalling.addFolder(ROOT);
+        for (const auto &f : SMALL_TREE)
+            stalling.addFile(ROOT + f.path, contentOf(f));
+        stalling.addGeneratedFile(ROOT + "/Docs/big.bin", 500000);
+        stalling.setStalled(duringDownloads ? ROOT + "/Docs/big.bin" : ROOT + "/Report", true);
+        const auto bigInFlight = [&] {
+            std::error_code ec;
+            for (const auto &e : fs::directory_iterator(local() + "/Docs", ec))
+                if (e.path().filename().string().rfind("big.bin__ZRK", 0) == 0)
+                    return true;
+            return false;
+        };
+        mainWindow w(stalling.baseUrl(), ROOT, local(), std::nullopt);
         QTest::mouseClick(w.bStart, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return server.stalledNow() > 0 && (!duringDownloads || !strayFiles(SMALL_TREE).empty()); }));
+        ASSERT_TRUE(waitUntil([&] { return stalling.stalledNow() > 0 && (!duringDownloads || bigInFlight()); }));
         QTest::mouseClick(w.bStart, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return w.tProgress->text() == "Paused"; }, 5000));
-        EXPECT_FALSE(w.running());
+        ASSERT_TRUE(waitUntil([&] { return w.tProgress->text() == "Paused" && !w.running(); }, BOUND_MS));
         EXPECT_TRUE(strayFiles(SMALL_TREE).empty());
     }
 }
