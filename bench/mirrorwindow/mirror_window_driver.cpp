@@ -1,7 +1,8 @@
 // Runs the kestrune executable in mirror mode against a local listing
 // server that looks like a meeting folder, on the X display of DISPLAY.
 //   shots <kestrune> <outdir> <prefix> [failures]
-//                                       screenshots at start, mid-download, end;
+//                                       screenshots at start, searching,
+//                                       mid-download, end;
 //                                       with "failures", two files fail and the
 //                                       end shows their list too
 //   close <kestrune> <rounds>           closes the window mid-download and
@@ -156,7 +157,17 @@ int shots(const std::string &exe, const std::string &outdir, const std::string &
     // Let the first frames be painted.
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     shoot(l.window, outdir + "/" + prefix + "-1-start.png");
+    // One folder's listing hangs for a moment, so that the search shows.
+    const std::string held = root + "/Inbox";
+    s.setStalled(held, true);
     clickStart(l.window);
+    if (!waitUntil([&] { return s.stalledNow() > 0; }, std::chrono::seconds(20))) {
+        std::cerr << "the search did not start" << std::endl;
+        return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    shoot(l.window, outdir + "/" + prefix + "-1-searching.png");
+    s.setStalled(held, false);
     if (!waitUntil([&] { return scan(lfolder).complete >= served.files / 3; }, std::chrono::seconds(60))) {
         std::cerr << "the download did not start" << std::endl;
         return 1;

@@ -1,4 +1,4 @@
-#include "launcher/cmdline.h"
+#include "cmdline/cmdline.h"
 #include "mirror/mirrorMain.h"
 #include "remote/http.h"
 #include "remote/printline.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "launcher/cmdline.h"
+#include "cmdline/cmdline.h"
 #include "mirror/mirrorWindow.h"
 #include "widgets/windowguard.h"
 

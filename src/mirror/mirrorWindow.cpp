@@ -1,6 +1,6 @@
 #include "mirror/mirrorWindow.h"
 
-#include "launcher/position.h"
+#include "cmdline/position.h"
 #include "mirror/downloader_ico.h"
 #include "mirror/nameutil.h"
 #include "widgets/pressrouter.h"

@@ -1,4 +1,5 @@
 #pragma once
+#include "remote/headers.h"
 #include "remote/httperror.h"
 #include "remote/proxysettings.h"
 
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace remote {
-
-using Headers = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpResponse {
     std::string url;      // the URL that was asked for
@@ -73,13 +72,6 @@ HttpResponse http_request(const ProxySettings &proxy, const std::string &url,
 // transfer and is raised again to the caller.
 HttpResponse http_request(const ProxySettings &proxy, const std::string &url,
                           const RequestOptions &options, const StreamHandlers &handlers);
-
-// The proxy URL for a request of `url`'s scheme, from an address written as
-// a URL, as "host:port", or in the per-protocol form "http=h:p;https=h:p".
-std::string proxyForUrl(const std::string &proxyaddr, const std::string &url);
-
-// The address with any password replaced by "***", for printing.
-std::string maskProxyPassword(const std::string &proxyaddr);
 
 // Sets up the HTTP client library once. Call it on the main thread before
 // any other thread sends a request (the first request calls it otherwise).

@@ -1,6 +1,5 @@
 #include "remote/proxyaddress.h"
 
-#include "remote/http.h"
 #include "remote/textutil.h"
 
 #include <algorithm>

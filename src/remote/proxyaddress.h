@@ -37,6 +37,13 @@ std::vector<ProxyEntry> proxyRoute(const std::string &proxyaddr, const std::stri
 std::string maskSecrets(std::string text, const std::string &proxyaddr);
 std::string maskSecrets(std::string text, const std::vector<ProxyEntry> &entries);
 
+// The proxy URL for a request of `url`'s scheme, from an address written as
+// a URL, as "host:port", or in the per-protocol form "http=h:p;https=h:p".
+std::string proxyForUrl(const std::string &proxyaddr, const std::string &url);
+
+// The address with any password replaced by "***", for printing.
+std::string maskProxyPassword(const std::string &proxyaddr);
+
 // The proxy that the environment names for a request of `url`, as libcurl
 // picks it (http_proxy for http, https_proxy or HTTPS_PROXY for https, else
 // all_proxy or ALL_PROXY), unless no_proxy or NO_PROXY covers its host.

@@ -1,7 +1,7 @@
 #pragma once
 // Authentication with a proxy: which methods libcurl may answer a proxy
 // with here, what a refusing proxy offered, and the words of its refusal.
-#include "remote/http.h"
+#include "remote/headers.h"
 
 #include <optional>
 #include <string>

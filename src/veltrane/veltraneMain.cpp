@@ -1,6 +1,6 @@
 #include "veltrane/veltraneMain.h"
 
-#include "launcher/position.h"
+#include "cmdline/position.h"
 #include "remote/constants.h"
 #include "remote/utf8.h"
 #include "veltrane/breadcrumbarea.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "launcher/cmdline.h"
+#include "cmdline/cmdline.h"
 #include "veltrane/navhistory.h"
 #include "veltrane/veltraneWindow.h"
 #include "widgets/windowguard.h"

@@ -1,6 +1,5 @@
 #include "winproxy/winproxy.h"
 
-#include "remote/http.h"
 #include "remote/proxyaddress.h"
 #include "winproxy/desktopproxy.h"
 #include "winproxy/pacclient.h"

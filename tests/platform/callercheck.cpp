@@ -4,7 +4,7 @@
 // seam and the launcher's command line.
 #include "checks.h"
 
-#include "launcher/cmdline.h"
+#include "cmdline/cmdline.h"
 #include "mirror/failurereport.h"
 #include "mirror/localtree.h"
 #include "platform/system.h"

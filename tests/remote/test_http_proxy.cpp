@@ -3,6 +3,7 @@
 #include "listingserver.h"
 #include "remote/http.h"
 #include "remote/listing.h"
+#include "remote/proxyaddress.h"
 #include "scopedenv.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "launcher/cmdline.h"
+#include "cmdline/cmdline.h"
 
 #include "platform/system.h"
 

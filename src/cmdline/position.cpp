@@ -1,4 +1,4 @@
-#include "launcher/position.h"
+#include "cmdline/position.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+// The real executable: what it prints and how it ends before any window opens.
+namespace {
+
+struct ProcessRun {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the real executable with `args` (shell-quoted by the caller) and
+// collects its standard output and its exit status.
+ProcessRun runKestrune(const std::string &args, bool withStderr = false)
+{
+    const char *exe = std::getenv("KESTRUNE_EXE");
+    std::string cmd = std::string("'") + (exe ? exe : "kestrune") + "' " + args + " </dev/null"
+                      + (withStderr ? " 2>&1" : " 2>/dev/null");
+    ProcessRun r;
+    FILE *p = popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+} // namespace
+
+TEST(CommandLineProcess, HelpRejectionAndMissingValues)
+{
+    ProcessRun r = runKestrune("-h");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("usage:"), std::string::npos);
+    EXPECT_EQ(r.out.find("Parse:"), std::string::npos);
+    EXPECT_EQ(r.out.find("Setting proxy"), std::string::npos);
+
+    r = runKestrune("--nope");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+
+    for (const char *args : {"--cmd mirror --baseurl http://h --rfp /a/", "--cmd veltrane --baseurl http://h "
+                                                                            "--rfp '' --lfolder /tmp"}) {
+        r = runKestrune(args);
+        EXPECT_EQ(r.status, 1) << args;
+        const auto first = r.out.find("Parse:");
+        ASSERT_NE(first, std::string::npos);
+        EXPECT_NE(r.out.find("Parse:", first + 1), std::string::npos) << "printed twice";
+        EXPECT_NE(r.out.find("Setting proxy to None\n"), std::string::npos);
+        // What libcurl can answer a proxy with here, after the proxy lines.
+        EXPECT_NE(r.out.find("Setting proxy to None\nProxy authentication: "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Error: --baseurl, --rfp, --lfolder must be present\n"), std::string::npos);
+    }
+}
