@@ -86,8 +86,9 @@ void MainWindow::textInputReturnPressed()
 
 bool MainWindow::check_connection(const Reporter &r, const QString &base, const QString &path)
 {
+    const Reporter::Work inFlight(r);
     try {
-        veltraneutil::httpdir(path.toStdString(), base.toStdString());
+        veltraneutil::httpdir(path.toStdString(), base.toStdString(), r.cancelFlag());
         return true;
     } catch (const std::exception &e) {
         r.showmsg(qs(e.what()));

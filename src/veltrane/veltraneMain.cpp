@@ -179,9 +179,11 @@ void MainWindow::navigate(const QString &path, Move move)
     const std::string folder = cpath.toStdString();
     perform(
         this,
-        [listing, url, folder] {
+        [r = m_reporter, listing, url, folder] {
+            // A closing window cancels the listing and waits for it to end.
+            const Reporter::Work inFlight(r);
             try {
-                const auto entries = veltraneutil::httpdir(folder, url);
+                const auto entries = veltraneutil::httpdir(folder, url, r.cancelFlag());
                 if (entries) {
                     listing->rows.reserve(int(entries->size()));
                     for (const auto &e : *entries)

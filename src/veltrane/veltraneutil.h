@@ -10,6 +10,7 @@
 #include "veltrane/urlcheck.h"
 #include "veltrane/veltraneconfig.h"
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,10 +41,12 @@ inline remote::HttpResponse http_request(const std::string &url, const remote::R
     return remote::http_request(veltraneconfig::proxy(), url, o);
 }
 
+// `cancel`, when set, aborts the listing at once.
 inline std::optional<std::vector<ListingEntry>> httpdir(const std::optional<std::string> &rfolder,
-                                                        const std::string &baseurl = REMOTE_URL)
+                                                        const std::string &baseurl = REMOTE_URL,
+                                                        const std::atomic<bool> *cancel = nullptr)
 {
-    return remote::httpdir(veltraneconfig::proxy(), rfolder, baseurl);
+    return remote::httpdir(veltraneconfig::proxy(), rfolder, baseurl, cancel);
 }
 
 [[nodiscard]] inline bool cn_download(const std::string &url, const std::string &rfullpath, const std::string &lfolder,
