@@ -12,6 +12,8 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
   zip unzip python3 time
   xvfb libx11-dev fonts-crosextra-carlito xdotool
+  # The installation test checks the desktop entry with desktop-file-validate.
+  desktop-file-utils
   # A throw-away Kerberos realm for the proxy tests' Negotiate exchange.
   krb5-kdc krb5-admin-server krb5-user libkrb5-dev
 )

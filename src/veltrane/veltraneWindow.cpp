@@ -70,7 +70,7 @@ veltraneWindow::veltraneWindow()
     });
     connect(this, &veltraneWindow::sBarSignal, statusbar, [this](const QString &text) { statusbar->showMessage(text); });
 
-    setDefaultIconsFromBase64Data();
+    setDefaultIcons();
     setWindowIcon(veltranelogo_ico::get_icon());
 
     hlFolder->addStretch();
@@ -215,22 +215,22 @@ void veltraneWindow::updateFonts()
     frame->setMinimumHeight(barHeight);
     frame->setMaximumHeight(barHeight);
     // The icons follow the screen's pixel ratio, so they stay sharp there.
-    setDefaultIconsFromBase64Data();
+    setDefaultIcons();
     update();
 }
 
-void veltraneWindow::setDefaultIconsFromBase64Data()
+void veltraneWindow::setDefaultIcons()
 {
-    setTransparentIconFromBase64Data(labelFolderIcon, b64icon::FOLDER);
-    setTransparentIconFromBase64Data(labelFolderOpen, b64icon::FOLDER);
-    setTransparentIconFromBase64Data(labelDownload, b64icon::DOWNLOAD);
-    setTransparentIconFromBase64Data(labelRefresh, b64icon::REFRESH);
+    setTransparentIcon(labelFolderIcon, b64icon::FOLDER());
+    setTransparentIcon(labelFolderOpen, b64icon::FOLDER());
+    setTransparentIcon(labelDownload, b64icon::DOWNLOAD());
+    setTransparentIcon(labelRefresh, b64icon::REFRESH());
 }
 
-void veltraneWindow::setTransparentIconFromBase64Data(QLabel *label, const char *base64data)
+void veltraneWindow::setTransparentIcon(QLabel *label, const QByteArray &bmp)
 {
     QPixmap pixmap;
-    pixmap.loadFromData(QByteArray::fromBase64(QByteArray(base64data)), "BMP");
+    pixmap.loadFromData(bmp, "BMP");
     pixmap.setMask(pixmap.createMaskFromColor(Qt::white, Qt::MaskInColor));
     // On a high-density screen whole device pixels per icon pixel keep the
     // 16 x 16 drawing sharp instead of smoothed.

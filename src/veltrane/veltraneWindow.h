@@ -41,8 +41,8 @@ public:
 
     void setScalableFonts();
     void updateFonts();
-    void setDefaultIconsFromBase64Data();
-    void setTransparentIconFromBase64Data(QLabel *label, const char *base64data);
+    void setDefaultIcons();
+    void setTransparentIcon(QLabel *label, const QByteArray &bmp);
 
     virtual void labelFolderIconRightClicked() {}
     virtual void labelFolderIconLeftClicked() {}

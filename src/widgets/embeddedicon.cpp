@@ -1,19 +1,21 @@
 #include "widgets/embeddedicon.h"
 
-#include <QByteArray>
+#include <QFile>
 #include <QPixmap>
 
-std::string joinPieces(std::initializer_list<const char *> pieces)
+QByteArray embeddedFile(const char *path, void (*registerFiles)())
 {
-    std::string s;
-    for (const char *piece : pieces)
-        s += piece;
-    return s;
+    // Qt keeps one registration of the same resources however often it runs.
+    registerFiles();
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
 }
 
-QIcon iconFromBase64Ico(const std::string &base64)
+QIcon iconFromIco(const QByteArray &ico)
 {
     QPixmap pixmap;
-    pixmap.loadFromData(QByteArray::fromBase64(QByteArray::fromStdString(base64)), "ICO");
+    pixmap.loadFromData(ico, "ICO");
     return QIcon(pixmap);
 }

@@ -1,12 +1,12 @@
 #pragma once
+#include <QByteArray>
 #include <QIcon>
 
-#include <initializer_list>
-#include <string>
+// The bytes of a file among the program's compiled-in resources (a path
+// such as ":/icons/folder.bmp"); empty if there is none. `registerFiles`
+// runs Q_INIT_RESOURCE for the resource file that holds it: a static
+// library's resources reach the program only where that refers to them.
+QByteArray embeddedFile(const char *path, void (*registerFiles)());
 
-// Generated image modules keep their base64 text in short pieces (some
-// compilers limit the length of one string literal).
-std::string joinPieces(std::initializer_list<const char *> pieces);
-
-// Decodes a base64 ICO file and returns it as a window icon.
-QIcon iconFromBase64Ico(const std::string &base64);
+// An ICO file's image as a window icon.
+QIcon iconFromIco(const QByteArray &ico);

@@ -1,11 +1,9 @@
 #include "guitest.h"
-#include "mirror/downloader_ico.h"
+#include "icontest.h"
 #include "veltrane/b64icon.h"
 #include "veltrane/veltranelogo_ico.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 
 #include <gtest/gtest.h>
 
@@ -61,7 +59,7 @@ TEST(Icons, ToolbarBitmapsMatchTheirTables)
 {
     struct Case {
         const char *name;
-        const char *base64;
+        QByteArray (*file)();
         const char *const *rows;
     } const cases[] = {
         {"FOLDER", b64icon::FOLDER, FOLDER_ROWS},
@@ -70,7 +68,7 @@ TEST(Icons, ToolbarBitmapsMatchTheirTables)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray bmp = QByteArray::fromBase64(c.base64);
+        const QByteArray bmp = c.file();
         ASSERT_EQ(bmp.size(), 822);
         EXPECT_EQ(bmp.left(2), "BM");
         EXPECT_EQ(quint8(bmp[10]), 54);   // pixel data right after the 54-byte header
@@ -84,35 +82,37 @@ TEST(Icons, ToolbarBitmapsMatchTheirTables)
     }
 }
 
-TEST(Icons, WindowIconsDecodeWithTransparency)
+TEST(Icons, WindowIconDecodesWithTransparency)
+{
+    guitest::app();
+    icontest::expectWindowIco(veltranelogo_ico::get_icon_file(), QSize(256, 237), false);
+    EXPECT_FALSE(veltranelogo_ico::get_icon().isNull());
+}
+
+// The pictures as they were drawn when the icons moved from base64 texts in
+// the sources into resource files: a change of any pixel shows here.
+TEST(Icons, ResourcesKeepTheirPixels)
 {
     guitest::app();
     struct Case {
         const char *name;
-        const std::string &base64;
-        QSize size;
-        bool png;
+        QByteArray (*file)();
+        const char *format;
+        const char *digest;
     } const cases[] = {
-        {"veltranelogo_ico", veltranelogo_ico::ICON_BASE64, QSize(256, 237), false},
-        {"downloader_ico", downloader_ico::ICON_BASE64, QSize(256, 256), true},
+        {"folder.bmp", b64icon::FOLDER, "BMP",
+         "16x16 7b34a2dfbe6be8eda996945e4e51c56be39b3fff122bba227dc1af10b06a1ba7"},
+        {"download.bmp", b64icon::DOWNLOAD, "BMP",
+         "16x16 5042399676f0a0c988f3071972607cfbbb44700b8c2c91fb2c4cb512d4c6bd50"},
+        {"refresh.bmp", b64icon::REFRESH, "BMP",
+         "16x16 6bfa7f1672c4b3ce2bbb310536e9b368e17275449fe0ba0e087fba2db0daf200"},
+        {"veltranelogo.ico", veltranelogo_ico::get_icon_file, "ICO",
+         "256x237 1447f050e4eb2be5eacff7a55456523a6c8a92c41e4b991edf1514b3ff303f11"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QByteArray ico = QByteArray::fromBase64(QByteArray::fromStdString(c.base64));
-        // ICONDIR with one entry of 32 bits per pixel.
-        ASSERT_GT(ico.size(), 22);
-        EXPECT_EQ(ico.left(6), QByteArray("\0\0\1\0\1\0", 6));
-        EXPECT_EQ(quint8(ico[12]), 32);
-        EXPECT_EQ(ico.mid(22, 4) == QByteArray("\x89PNG", 4), c.png);
-        QBuffer buffer(&ico);
-        QImageReader reader(&buffer, "ICO");
-        const QImage img = reader.read();
-        ASSERT_FALSE(img.isNull()) << reader.errorString().toStdString();
-        EXPECT_EQ(img.size(), c.size);
-        EXPECT_TRUE(img.hasAlphaChannel());
-        EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);
-        EXPECT_EQ(qAlpha(img.pixel(c.size.width() / 2, c.size.height() / 2)), 255);
+        const QImage img = QImage::fromData(c.file(), c.format);
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(icontest::pixelDigest(img), c.digest);
     }
-    EXPECT_FALSE(veltranelogo_ico::get_icon().isNull());
-    EXPECT_FALSE(downloader_ico::get_icon().isNull());
 }

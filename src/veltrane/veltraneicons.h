@@ -1,0 +1,5 @@
+#pragma once
+
+// Makes the explorer's resources (resources/veltrane.qrc) readable; for
+// embeddedFile().
+void registerVeltraneIcons();
