@@ -37,6 +37,36 @@ bool isPerProtocol(const std::string &addr)
     });
 }
 
+// The entries of an address list, split at its ";". A ";" in an entry's
+// credentials ("http://user:pa;ss@proxy:3128") stays in the entry: an entry
+// written with a scheme and without "@" takes the pieces after it up to the
+// last one holding "@", as long as none of them begins an entry of its own
+// (a scheme, "DIRECT", a protocol's "name=").
+std::vector<std::string> splitEntries(const std::string &s)
+{
+    const std::vector<std::string> pieces = splitAt(s, ';');
+    const auto beginsEntry = [](const std::string &piece) {
+        const std::string t = trim(piece);
+        return t.find("://") != std::string::npos || lower(t) == "direct" || isPerProtocol(t);
+    };
+    std::vector<std::string> entries;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        std::string entry = pieces[i];
+        const auto scheme = entry.find("://");
+        if (scheme != std::string::npos && entry.find('@', scheme) == std::string::npos) {
+            size_t last = i;
+            for (size_t j = i + 1; j < pieces.size() && !beginsEntry(pieces[j]); ++j)
+                if (pieces[j].find('@') != std::string::npos)
+                    last = j;
+            for (size_t j = i + 1; j <= last; ++j)
+                entry += ';' + pieces[j];
+            i = last;
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -129,7 +159,7 @@ std::vector<std::string> entriesOf(const std::string &address)
 {
     std::vector<std::string> out;
     const std::string addr = trim(address);
-    for (const auto &item : splitAt(addr, ';')) {
+    for (const auto &item : splitEntries(addr)) {
         std::string value = trim(item);
         if (isPerProtocol(value))
             value = trim(value.substr(value.find('=') + 1));
@@ -234,7 +264,7 @@ std::vector<ProxyEntry> proxyRoute(const std::string &proxyaddr, const std::stri
     const std::string addr = trim(proxyaddr);
     std::vector<ProxyEntry> route;
     if (!isPerProtocol(addr)) {
-        for (const auto &item : splitAt(addr, ';'))
+        for (const auto &item : splitEntries(addr))
             if (!trim(item).empty())
                 route.push_back(parseEntry(item));
         return route;
@@ -276,7 +306,7 @@ std::string maskProxyPassword(const std::string &proxyaddr)
 {
     // Each entry of the address may carry "user:password@"; mask every one.
     std::string out;
-    const auto items = splitAt(proxyaddr, ';');
+    const auto items = splitEntries(proxyaddr);
     for (size_t i = 0; i < items.size(); ++i) {
         const std::string &item = items[i];
         size_t start = 0;

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
 
@@ -57,6 +58,9 @@ struct MainWindow::Launches {
     QStringList files;
     QPoint origin;
     int next = 0;
+    // What went wrong with the folders: said again after the files, whose
+    // texts would hide it.
+    QStringList problems;
 };
 
 void MainWindow::textInputReturnPressed()
@@ -75,18 +79,27 @@ void MainWindow::textInputReturnPressed()
     const QString url = base + path;
     showmsg(QStringLiteral("Valid URL (%1): Checking connection ...").arg(url));
     const quint64 check = ++m_addressCheck;
+    // The check is a listing: the bar shows that one is under way.
+    setBusy(true);
     perform(
-        this, [r = m_reporter, base, path] { return check_connection(r, base, path); },
+        this,
+        [r = m_reporter, work = m_reporter.handOut(), base, path]() mutable {
+            const auto inFlight = std::move(work);
+            return check_connection(r, base, path);
+        },
         [this, check, base, path](bool ok) {
             // A later Return has the last word.
-            if (check == m_addressCheck)
-                completed(ok, base, path);
+            if (check != m_addressCheck)
+                return;
+            // A navigation under way keeps the bar busy for itself.
+            if (m_busyLevels == 0)
+                setBusy(false);
+            completed(ok, base, path);
         });
 }
 
 bool MainWindow::check_connection(const Reporter &r, const QString &base, const QString &path)
 {
-    const Reporter::Work inFlight(r);
     try {
         veltraneutil::httpdir(path.toStdString(), base.toStdString(), r.cancelFlag());
         return true;
@@ -121,7 +134,10 @@ void MainWindow::clickToFile(const QString &path)
         return;
     }
     const QString base = baseurl;
-    perform(this, [r = m_reporter, base, path, folder] { return downloadOpen(r, base, path, folder); });
+    perform(this, [r = m_reporter, work = m_reporter.handOut(), base, path, folder]() mutable {
+        const auto inFlight = std::move(work);
+        return downloadOpen(r, base, path, folder);
+    });
 }
 
 bool MainWindow::downloadOpen(const Reporter &r, const QString &base, const QString &path, const QString &folder)
@@ -198,6 +214,15 @@ void MainWindow::openInBackground(const QString &target, bool isUrl)
     });
 }
 
+namespace {
+
+QString mirrorStartFailure(const QString &base, const QString &rfp)
+{
+    return QStringLiteral("Can not start the mirror process for %1%2").arg(base, rfp);
+}
+
+} // namespace
+
 bool MainWindow::startMirror(const QString &base, const QString &rfp, const QString &lfolder,
                              const std::optional<QString> &position)
 {
@@ -205,7 +230,7 @@ bool MainWindow::startMirror(const QString &base, const QString &rfp, const QStr
                                              position ? std::optional<std::string>(position->toStdString())
                                                       : std::nullopt);
     if (!started)
-        showmsg(QStringLiteral("Can not start the mirror process for %1%2").arg(base, rfp));
+        showmsg(mirrorStartFailure(base, rfp));
     return started;
 }
 
@@ -261,14 +286,17 @@ void MainWindow::launchNext(const std::shared_ptr<Launches> &run)
         const QString &name = run->folders.at(i);
         if (!usableFolderName(name)) {
             // The name would put the mirror's folder outside the download folder.
-            showmsg(QStringLiteral("Can not mirror \"%1\": the name can not be a local folder").arg(name));
+            run->problems << QStringLiteral("Can not mirror \"%1\": the name can not be a local folder").arg(name);
+            showmsg(run->problems.back());
             QTimer::singleShot(0, this, [this, run] { launchNext(run); });
             return;
         }
         std::cout << "download folder: " << name.toStdString() << std::endl;
         const QString position = QStringLiteral("%1x%2").arg(run->origin.x() + (i + 1) * 50)
                                      .arg(run->origin.y() + (i + 1) * 50);
-        startMirror(run->base, run->folderpath + name + QLatin1Char('/'), run->lfolder + name, position);
+        const QString rfp = run->folderpath + name + QLatin1Char('/');
+        if (!startMirror(run->base, rfp, run->lfolder + name, position))
+            run->problems << mirrorStartFailure(run->base, rfp);
         QTimer::singleShot(veltraneMain::LAUNCH_SPACING_MS, this, [this, run] { launchNext(run); });
         return;
     }
@@ -278,14 +306,17 @@ void MainWindow::launchNext(const std::shared_ptr<Launches> &run)
     auto failed = std::make_shared<QStringList>();
     perform(
         this,
-        [r = m_reporter, run, failed] {
+        [r = m_reporter, work = m_reporter.handOut(), run, failed]() mutable {
+            const auto inFlight = std::move(work);
             return multifile_download(r, run->base, run->folderpath, run->files, run->lfolder, failed.get());
         },
-        [this, failed, total = run->files.size()](bool ok) {
+        [this, run, failed, total = run->files.size()](bool ok) {
             if (ok)
                 multifile_download_finished();
             else if (!failed->isEmpty())
                 multifile_download_failed(*failed, total);
+            if (!run->problems.isEmpty())
+                showmsg(statusbar->currentMessage() + QLatin1String("; ") + run->problems.join(QLatin1String("; ")));
         });
 }
 

@@ -213,21 +213,15 @@ void MainWindow::keepLastFolder()
         m_settings->setLastFolder({baseurl, cpath, homepath});
 }
 
-void MainWindow::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::BackButton || event->button() == Qt::ForwardButton) {
-        goHistory(event->button() == Qt::BackButton ? -1 : 1);
-        return;
-    }
-    veltraneWindow::mousePressEvent(event);
-}
-
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // The table takes every press for itself; its back and forward go here.
-    if (watched == tableView->viewport() && event->type() == QEvent::MouseButtonPress) {
+    // The mouse's back and forward buttons move through the folders visited
+    // wherever they are pressed in this window, before the widget under the
+    // pointer (the table, a field, an icon) can take the press for itself.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         const auto button = static_cast<QMouseEvent *>(event)->button();
-        if (button == Qt::BackButton || button == Qt::ForwardButton) {
+        const auto *widget = qobject_cast<QWidget *>(watched);
+        if ((button == Qt::BackButton || button == Qt::ForwardButton) && widget && widget->window() == this) {
             goHistory(button == Qt::BackButton ? -1 : 1);
             return true;
         }

@@ -49,7 +49,7 @@ MainWindow::MainWindow(const QString &baseurl, const QString &path, const QStrin
     connect(tableView, &QTableView::doubleClicked, this, &MainWindow::tableDoubleClicked);
     connect(this, &MainWindow::sigCursorRestore, this, &MainWindow::sigCursorRestoreEmitted);
     connect(filterInput, &QLineEdit::textChanged, this, &MainWindow::filterTextChanged);
-    tableView->viewport()->installEventFilter(this);
+    qApp->installEventFilter(this);
     setupKeys();
     // The keys that move through the rows act at once.
     tableView->setFocus(Qt::OtherFocusReason);
@@ -179,9 +179,9 @@ void MainWindow::navigate(const QString &path, Move move)
     const std::string folder = cpath.toStdString();
     perform(
         this,
-        [r = m_reporter, listing, url, folder] {
+        [r = m_reporter, work = m_reporter.handOut(), listing, url, folder]() mutable {
             // A closing window cancels the listing and waits for it to end.
-            const Reporter::Work inFlight(r);
+            const auto inFlight = std::move(work);
             try {
                 const auto entries = veltraneutil::httpdir(folder, url, r.cancelFlag());
                 if (entries) {

@@ -121,7 +121,6 @@ signals:
     void sigCursorRestore();
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

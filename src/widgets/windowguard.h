@@ -30,6 +30,11 @@ public:
 
     WorkTracker();
 
+    // A piece of work counted from now on, for a task that a thread will run
+    // later: the window that goes meanwhile waits for it too. The task holds
+    // it and lets it go when it ends.
+    std::shared_ptr<Work> handOut() const { return std::make_shared<Work>(*this); }
+
     // Set once the work should stop: transfers check it for each chunk.
     const std::atomic<bool> *cancelFlag() const;
     void cancel();

@@ -32,10 +32,14 @@ std::optional<std::string> runBounded(const std::function<std::string()> &work, 
                                       std::string &why)
 {
     int out[2];
+    // Close-on-exec: a program that the work starts (or that another thread
+    // starts meanwhile) must not hold the pipe open after the child ended.
     if (::pipe(out) != 0) {
         why = std::string("can not start the evaluation: ") + std::strerror(errno);
         return std::nullopt;
     }
+    ::fcntl(out[0], F_SETFD, FD_CLOEXEC);
+    ::fcntl(out[1], F_SETFD, FD_CLOEXEC);
     const pid_t child = ::fork();
     if (child < 0) {
         why = std::string("can not start the evaluation: ") + std::strerror(errno);
@@ -44,6 +48,8 @@ std::optional<std::string> runBounded(const std::function<std::string()> &work, 
         return std::nullopt;
     }
     if (child == 0) {
+        // A group of its own, so that whatever it starts goes with it.
+        ::setpgid(0, 0);
         ::close(out[0]);
         // Nothing of the child reaches the program's own output.
         const int null = ::open("/dev/null", O_RDWR);
@@ -87,8 +93,10 @@ std::optional<std::string> runBounded(const std::function<std::string()> &work, 
             result.append(buf, size_t(n));
     }
     ::close(out[0]);
-    if (!ended)
+    if (!ended) {
+        ::kill(-child, SIGKILL);
         ::kill(child, SIGKILL);
+    }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

@@ -90,6 +90,11 @@ TEST(ProxyRequests, FailuresNameTheProxyButNeverThePassword)
     EXPECT_EQ(noProxy.substr(0, noProxy.find('\n')),
               "proxy " + refused + " refused the connection: " + server.baseUrl() + "/");
     expectNoSecret(noProxy);
+    // A ";" in a password does not make a list of the address.
+    const std::string semi = failureOf(through("http://" + USER + ":semi;colon-secret@" + refused), server.baseUrl());
+    EXPECT_EQ(semi.substr(0, semi.find('\n')), noProxy.substr(0, noProxy.find('\n')));
+    for (const char *part : {"semi;colon", "colon-secret"})
+        EXPECT_EQ(semi.find(part), std::string::npos) << semi;
 
     const std::string cases[] = {
         // Wrong password: the proxy answers 407.

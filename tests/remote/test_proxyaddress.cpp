@@ -55,6 +55,9 @@ TEST(ProxyAddress, MasksEveryPassword)
         {"socks5h://u:s@s:1080", "socks5h://u:***@s:1080"},
         {"http://u:s%40x@h:1;DIRECT", "http://u:***@h:1;DIRECT"},
         {"http://u:s@pacserver/proxy.pac?x=1", "http://u:***@pacserver/proxy.pac?x=1"},
+        // A ";" in a password does not split the address into a list.
+        {"http://user:pa;ss@proxy:3128", "http://user:***@proxy:3128"},
+        {"http://u:a;b;c@h:1;http://v:d;e@k:2;DIRECT", "http://u:***@h:1;http://v:***@k:2;DIRECT"},
         {"", ""},
     };
     for (const auto &[address, shown] : cases)
@@ -72,6 +75,7 @@ TEST(ProxyAddress, CredentialsEndAtTheLastAtSign)
         {"user:p:w@proxy:3128", "http://proxy:3128", "user", "p:w"},
         {"http://us%65r:p%40ss@proxy:1", "http://proxy:1", "user", "p@ss"},
         {"https://u:100%@proxy:443", "https://proxy:443", "u", "100%"},
+        {"http://user:pa;ss@proxy:3128", "http://proxy:3128", "user", "pa;ss"},
     };
     for (const auto &c : cases) {
         const auto route = remote::proxyRoute(c.address, "https://h/x");

@@ -242,7 +242,9 @@ TEST_F(ExplorerActions, RejectedOrUnreachableAddressChangesNothing)
     const auto rowsBefore = w->tabledata;
     typeAddress(*w, refused);
     EXPECT_EQ(status(*w), "Valid URL (" + refused.toStdString() + "): Checking connection ...");
+    EXPECT_EQ(w->progressbar->maximum(), 0);  // busy
     ASSERT_TRUE(waitOnStatus(w->statusbar, [&] { return status(*w).rfind("Valid URL", 0) != 0; }));
+    ASSERT_TRUE(waitUntil([&] { return w->progressbar->maximum() == 100; }));
     EXPECT_FALSE(status(*w).empty());
     EXPECT_NE(status(*w).find(std::to_string(closedPort)), std::string::npos) << status(*w);
 
@@ -432,6 +434,15 @@ TEST_F(ExplorerActions, NoSelectionMirrorsTheCurrentFolder)
     EXPECT_TRUE(launches.calls.empty());
     EXPECT_EQ(status(*w).rfind("No download folder", 0), 0u) << status(*w);
     EXPECT_EQ(server.fileRequestCount(), 0);
+
+    // A folder that could not go to a mirror is named again after the files.
+    w->downloadfolder = downloads.path() + "/";
+    testing::internal::CaptureStdout();
+    QTest::mousePress(w->labelDownload, Qt::LeftButton);
+    ASSERT_TRUE(waitOnStatus(w->statusbar, [&] { return status(*w).rfind("selected files", 0) == 0; }));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status(*w), "selected files download completed; Can not start the mirror process for "
+                              + base.toStdString() + "/ftp/A/");
 }
 
 #ifndef _WIN32

@@ -260,7 +260,13 @@ TEST_F(Browse, BackForwardAndUpThroughThreeFoldersKeepScrollAndSelection)
     auto *crumb = qobject_cast<FolderLabel *>(w.hlFolder->itemAt(0)->widget());
     QTest::mousePress(crumb, Qt::ForwardButton);
     expectAt("/a/b/c/", 0, {});
-    EXPECT_EQ(server.listingRequestCount(), listings + 4);
+    // Over the icons and the fields as well, where nothing else happens.
+    QTest::mousePress(w.labelDownload, Qt::BackButton);
+    expectAt("/a/b/", 50, {"g070.txt"});
+    QTest::mousePress(w.filterInput, Qt::ForwardButton);
+    expectAt("/a/b/c/", 0, {});
+    EXPECT_EQ(server.listingRequestCount(), listings + 6);
+    EXPECT_EQ(server.fileRequestCount(), 0);
 
     // Up: the folder just left is selected, and shown.
     QTest::keyClick(w.tableView, Qt::Key_Backspace);
