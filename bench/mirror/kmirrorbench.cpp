@@ -151,7 +151,7 @@ int run(int argc, char **argv)
     if (!tree)
         return 1;
     const int missing = missingFiles(*tree, lfolder);
-    return missing == 0 && mirror.failed() == 0 ? 0 : 1;
+    return missing == 0 && mirror.failed() == 0 && mirror.failedFolders() == 0 && !mirror.fatalError() ? 0 : 1;
 }
 
 int main(int argc, char **argv)

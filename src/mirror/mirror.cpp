@@ -287,6 +287,7 @@ void Mirror::read(const std::string &baseurl_, const std::string &rfolder_, Prog
             m_tree->show();
     } catch (const std::exception &e) {
         statusmsg(std::string("Searching stopped: ") + e.what());
+        fatal(e.what());
     }
 }
 
@@ -330,12 +331,16 @@ void Mirror::search_work()
         Job job;
         if (!takeSearchJob(job))
             return;
+        const std::string path = job.path;
+        const bool top = !job.parent;
         try {
             search_folder(std::move(job));
         } catch (const std::exception &e) {
             remote::printErrorLine(std::string("Search worker: ") + e.what());
+            searchFailed(path, top, e.what());
         } catch (...) {
             remote::printErrorLine("Search worker: unknown error");
+            searchFailed(path, top, "unknown error");
         }
         declare_idle();
         if (shouldstop) {
@@ -379,6 +384,26 @@ void Mirror::listingFailed(const Job &job, DirNode &node, const std::string &cau
         fatal(cause);  // nothing below it can be known: the run ends here
 }
 
+void Mirror::searchFailed(const std::string &path, bool top, const std::string &cause)
+{
+    if (shouldstop)
+        return;
+    // Its place in the tree, from its remote path: "/X/Y" below the folder
+    // mirrored ("rfolder/X/Y", or "rfolder//X/Y" after a trailing "/").
+    std::string relative = path.compare(0, rfolder.size(), rfolder) == 0 ? path.substr(rfolder.size()) : path;
+    if (relative.rfind("//", 0) == 0)
+        relative.erase(0, 1);
+    if (relative.empty() || relative.front() != '/')
+        relative.insert(0, "/");
+    // What lies below the folder is not known: it counts as a failed folder.
+    fail(MirrorFailure{MirrorFailure::Kind::Folder, path, lfolder.empty() ? std::string() : lfolder + relative,
+                       cause, relative},
+         nullptr);
+    remote::printLine(failureLine(MirrorFailure{MirrorFailure::Kind::Folder, path, std::string(), cause, relative}));
+    if (top)
+        fatal(cause);
+}
+
 void Mirror::search_folder(Job job)
 {
     statusmsg("Searching: " + lastPart(job.path));
@@ -402,7 +427,8 @@ void Mirror::search_folder(Job job)
                           + ": its name can not be used");
     } else {
         try {
-            entries = mutil::httpdir(job.path, baseurl, &shouldstop).value_or(std::vector<mutil::ListingEntry>{});
+            entries = mutil::httpdir(job.path, baseurl, &shouldstop, job.fresh)
+                          .value_or(std::vector<mutil::ListingEntry>{});
         } catch (const remote::HttpError &e) {
             if (shouldstop || e.kind() == remote::FailureKind::Cancelled)
                 return;  // stopped: the folder is neither listed nor failed
@@ -568,6 +594,8 @@ bool Mirror::insideSkipped(const Tree::Node &node, std::string *cause) const
 void Mirror::foldersync(bool first)
 {
     for (DirNode *folder : m_tree->folders()) {
+        if (shouldstop)
+            return;  // a stopped run leaves the folders as they are
         if (!nameok(*folder) || insideSkipped(*folder))
             continue;
         if (!prepareFolder(*folder, first) && fatalError())

@@ -125,6 +125,8 @@ private:
     bool skipFolder(const Tree::DirNode &folder, const std::string &cause);
     bool insideSkipped(const Tree::Node &node, std::string *cause = nullptr) const;
     void listingFailed(const Job &job, Tree::DirNode &node, const std::string &cause);
+    // A search job that ended with an error outside its listing.
+    void searchFailed(const std::string &path, bool top, const std::string &cause);
     void fatal(const std::string &cause);
     void fail(const MirrorFailure &failure, const Tree::Node *node, bool listing = false);
     void fileFailed(const Tree::FileNode &file, const std::string &cause, bool raised);

@@ -33,9 +33,10 @@ inline remote::HttpResponse http_request(const std::string &url, const remote::R
 
 inline std::optional<std::vector<ListingEntry>> httpdir(const std::optional<std::string> &rfolder,
                                                         const std::string &baseurl = REMOTE_URL,
-                                                        const std::atomic<bool> *cancel = nullptr)
+                                                        const std::atomic<bool> *cancel = nullptr,
+                                                        bool freshConnection = false)
 {
-    return remote::httpdir(mconfig::proxy(), rfolder, baseurl, cancel);
+    return remote::httpdir(mconfig::proxy(), rfolder, baseurl, cancel, freshConnection);
 }
 
 [[nodiscard]] inline remote::DownloadResult download(const std::string &url, const std::string &rfullpath,

@@ -174,6 +174,9 @@ FailureKind failureKind(CURLcode rc, bool reusedWithoutAnswer)
 {
     switch (rc) {
     case CURLE_COULDNT_CONNECT:
+    // The TLS handshake broke off (a reset while connecting); a certificate
+    // that is not trusted has a code of its own and is not retried.
+    case CURLE_SSL_CONNECT_ERROR:
         return FailureKind::Connect;
     case CURLE_OPERATION_TIMEDOUT:
         return FailureKind::TimedOut;

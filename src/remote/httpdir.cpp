@@ -17,7 +17,8 @@ constexpr std::size_t MAX_LISTING_BYTES = 64 * 1024 * 1024;
 std::optional<std::vector<ListingEntry>> httpdir(const ProxySettings &proxy,
                                                  const std::optional<std::string> &rfolder,
                                                  const std::string &baseurl,
-                                                 const std::atomic<bool> *cancel)
+                                                 const std::atomic<bool> *cancel,
+                                                 bool freshConnection)
 {
     if (!rfolder) {
         printLine("rfolder is None !!!!");
@@ -27,6 +28,7 @@ std::optional<std::vector<ListingEntry>> httpdir(const ProxySettings &proxy,
     RequestOptions options;
     options.maxBodyBytes = MAX_LISTING_BYTES;
     options.cancel = cancel;
+    options.freshConnection = freshConnection;
     HttpResponse r = http_request(proxy, url, options);
     if (r.isError())
         throw r.statusError();

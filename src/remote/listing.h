@@ -43,10 +43,12 @@ std::string decode_body(std::string body, const std::string &contentType);
 
 // The entries of the remote folder `rfolder` below `baseurl`. Prints
 // "rfolder is None !!!!" and returns nothing when `rfolder` is absent.
-// `cancel`, when set, aborts the request at once.
+// `cancel`, when set, aborts the request at once; `freshConnection` opens a
+// new connection instead of reusing a kept-alive one.
 std::optional<std::vector<ListingEntry>> httpdir(const ProxySettings &proxy,
                                                  const std::optional<std::string> &rfolder,
                                                  const std::string &baseurl,
-                                                 const std::atomic<bool> *cancel = nullptr);
+                                                 const std::atomic<bool> *cancel = nullptr,
+                                                 bool freshConnection = false);
 
 } // namespace remote
