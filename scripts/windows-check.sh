@@ -29,6 +29,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 unset DISPLAY WAYLAND_DISPLAY
 # Wine turns the Unix command line into UTF-16 through the locale's charset.
 export LC_ALL=C.UTF-8
+# A zone with summer time, so that a time read or set as local time shows.
+export TZ=Europe/Stockholm
 bootpid=
 cleanup() {
   [ -n "$bootpid" ] && kill "$bootpid" 2>/dev/null && wait "$bootpid" 2>/dev/null

@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/paths.h"
 
 #include <system_error>
 #include <vector>
@@ -22,10 +23,14 @@ bool createFolders(const fs::path &path)
 {
     // Upwards to the first folder that is there, then down creating each.
     std::vector<fs::path> missing;
-    for (fs::path p = path; !pathExists(p); p = p.parent_path()) {
+    for (fs::path p = path; !pathExists(p);) {
         missing.push_back(p);
-        if (p.parent_path() == p || p.parent_path().empty())
+        // The parent in the local form: on Windows parent_path() would turn
+        // "\\?\C:\x" into "\\?\C:", which names no folder.
+        const fs::path up = localPath(toUtf8(p) + "/..");
+        if (up == p)
             break;
+        p = up;
     }
     for (auto p = missing.rbegin(); p != missing.rend(); ++p)
         createFolder(*p);

@@ -78,7 +78,7 @@ bool createFolder(const fs::path &path)
 void renameReplacing(const fs::path &from, const fs::path &to)
 {
     if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
-        throw fs::filesystem_error("cannot rename", from, to,
+        throw fs::filesystem_error("cannot rename", win::shown(from), win::shown(to),
                                    std::error_code(int(GetLastError()), std::system_category()));
 }
 

@@ -8,6 +8,8 @@
 #endif
 #include <windows.h>
 
+#include "platform/paths.h"
+
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -21,9 +23,16 @@ inline std::string narrow(const std::wstring &text)
     return narrow(text.data(), text.size());
 }
 
+// A path as people write it, without the extended-length prefix: the form
+// that failure texts carry.
+inline std::filesystem::path shown(const std::filesystem::path &path)
+{
+    return fromUtf8(displayText(path));
+}
+
 [[noreturn]] inline void fail(const char *what, const std::filesystem::path &path, DWORD error)
 {
-    throw std::filesystem::filesystem_error(what, path,
+    throw std::filesystem::filesystem_error(what, shown(path),
                                             std::error_code(int(error), std::system_category()));
 }
 

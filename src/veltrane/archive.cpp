@@ -56,7 +56,8 @@ using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileCloser>;
 ZipPtr openArchive(const std::string &filename)
 {
     int code = 0;
-    zip_t *z = zip_open(filename.c_str(), ZIP_RDONLY, &code);
+    // libzip takes UTF-8; the local form lifts Windows' 260-character limit.
+    zip_t *z = zip_open(platform::toUtf8(platform::localPath(filename)).c_str(), ZIP_RDONLY, &code);
     if (!z) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);

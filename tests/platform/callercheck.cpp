@@ -94,7 +94,7 @@ void fileTimes(const Context &c)
     checkEqual(modificationTime(given), APRIL_30, "time through a prefixed path with \"/\"");
     if (IS_WINDOWS)
         checkRaises([] { remote::updatemtime("\\\\kestrune-nowhere\\share\\x.doc", {}); },
-                    "\\\\?\\UNC\\kestrune-nowhere\\share\\x.doc", "a network path keeps its server");
+                    "\\\\kestrune-nowhere\\share\\x.doc", "a network path keeps its server");
 }
 
 void perUserFolder(const Context &c)

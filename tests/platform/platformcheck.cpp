@@ -130,6 +130,14 @@ void longPaths(const Context &c)
     check(createFolders(deep) && isFolder(deep), "several levels at once");
     check(!createFolders(deep), "and not again");
     removeTree(under(c.root, "deep"));
+
+    // On Windows right under the drive's root, where the walk up ends at
+    // "C:\"; elsewhere under the check's own folder.
+    const std::string root = IS_WINDOWS ? displayText(c.root).substr(0, 3) : toUtf8(c.root) + "/";
+    const fs::path rooted = localPath(root + "kestrune-check-" + std::to_string(processId()));
+    check(createFolders(rooted / fromUtf8("a") / fromUtf8("b")) && isFolder(rooted / fromUtf8("a")),
+          "several levels below " + root);
+    removeTree(rooted);
 }
 
 void timesInUtc(const Context &c)
