@@ -2,31 +2,21 @@
 // takes another 20 ms to set up each new connection: the connections opened
 // and the total time, as a user clicking through folders meets them.
 //   build/bench/remote/bench_navigations [navigations] [latency_ms] [connect_ms]
+#include "eventwait.h"
 #include "listingserver.h"
 #include "veltrane/veltraneMain.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 
 namespace {
 
-bool waitUntil(const std::function<bool()> &done, int ms = 60000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
+constexpr int WAIT_MS = 60000;
 
 } // namespace
 
@@ -49,7 +39,7 @@ int main(int argc, char **argv)
 
     MainWindow w(QString::fromStdString(server.baseUrl()), "/", downloads.path());
     const QString first = QStringLiteral("%1 items in /").arg(navigations);
-    if (!waitUntil([&] { return w.statusbar->currentMessage() == first; }))
+    if (!eventwait::statusReads(w.statusbar, first, WAIT_MS))
         return 1;
     const int atStart = server.connectionCount();
 
@@ -58,7 +48,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < navigations; ++i) {
         const QString folder = QStringLiteral("/f%1/").arg(i);
         w.clickToFolder(folder);
-        if (!waitUntil([&] { return w.statusbar->currentMessage() == QStringLiteral("20 items in ") + folder; }))
+        if (!eventwait::statusReads(w.statusbar, QStringLiteral("20 items in ") + folder, WAIT_MS))
             return 1;
     }
     const double ms = clock.nsecsElapsed() / 1e6;

@@ -1,12 +1,12 @@
 // Time from the double-click on a folder of 20,000 entries to the filled,
 // column-fitted table, and the longest stall of the GUI thread meanwhile
 // (a 1 ms timer that measures the gaps between its ticks).
+#include "eventwait.h"
 #include "listingserver.h"
 #include "veltrane/veltraneMain.h"
 #include "veltrane/veltraneutil.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QStatusBar>
 #include <QTableView>
@@ -44,16 +44,7 @@ std::string bigListing()
     return html + "</table></body></html>\n";
 }
 
-bool waitUntil(const std::function<bool()> &done, int ms = 60000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
+constexpr int WAIT_MS = 60000;
 
 double median(std::vector<double> v)
 {
@@ -87,7 +78,7 @@ int main(int argc, char **argv)
     std::printf("httpdir of the folder alone (fetch and parse): median %.1f ms\n", median(fetches));
 
     MainWindow w(QString::fromStdString(server.baseUrl()), "/", downloads.path());
-    if (!waitUntil([&] { return QApplication::overrideCursor() == nullptr; }))
+    if (!eventwait::idle(w, WAIT_MS))
         return 1;
 
     QElapsedTimer clock;
@@ -112,7 +103,7 @@ int main(int argc, char **argv)
     std::vector<double> totals, stalls, fills;
     for (int run = 0; run < RUNS; ++run) {
         w.clickToFolder("/");
-        if (!waitUntil([&] { return QApplication::overrideCursor() == nullptr; }))
+        if (!eventwait::idle(w, WAIT_MS))
             return 1;
         const QAbstractItemModel *m = w.tableView->model();
         int row = 0;
@@ -126,7 +117,7 @@ int main(int argc, char **argv)
         ticker.start(1);
         QTest::mouseClick(w.tableView->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(w.tableView->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        if (!waitUntil([&] { return w.statusbar->currentMessage() == done; }))
+        if (!eventwait::statusReads(w.statusbar, done, WAIT_MS))
             return 1;
         const double total = clock.nsecsElapsed() / 1e6;
         // The table is filled in the last callback: count the gap up to its end too.

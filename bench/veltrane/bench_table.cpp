@@ -2,11 +2,11 @@
 // of 20,000 entries, painting included, and the double-click to the filled
 // table while the table is sorted by name (the sort holds across folders).
 //   build/bench/veltrane/bench_table   (offscreen unless QT_QPA_PLATFORM is set)
+#include "eventwait.h"
 #include "listingserver.h"
 #include "veltrane/veltraneMain.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -43,16 +43,7 @@ std::string bigListing()
     return html + "</table></body></html>\n";
 }
 
-bool waitUntil(const std::function<bool()> &done, int ms = 60000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
+constexpr int WAIT_MS = 60000;
 
 struct Figures {
     std::vector<double> ms;
@@ -89,7 +80,7 @@ int main(int argc, char **argv)
     server.setPage("/big/", bigListing());
     QTemporaryDir downloads;
     MainWindow w(QString::fromStdString(server.baseUrl()), "/big/", downloads.path());
-    if (!waitUntil([&] { return QApplication::overrideCursor() == nullptr; })
+    if (!eventwait::idle(w, WAIT_MS)
         || w.tableView->model()->rowCount() != ENTRIES)
         return 1;
     QApplication::processEvents();
@@ -131,14 +122,14 @@ int main(int argc, char **argv)
     Figures navigations;
     for (int run = 0; run < 5; ++run) {
         w.clickToFolder("/up/");
-        if (!waitUntil([&] { return QApplication::overrideCursor() == nullptr; }))
+        if (!eventwait::idle(w, WAIT_MS))
             return 1;
         const QPoint at = w.tableView->visualRect(w.tableView->model()->index(0, 0)).center();
         QElapsedTimer t;
         t.start();
         QTest::mouseClick(w.tableView->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(w.tableView->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        if (!waitUntil([&] { return w.statusbar->currentMessage() == done; }))
+        if (!eventwait::statusReads(w.statusbar, done, WAIT_MS))
             return 1;
         navigations.add(t.nsecsElapsed() / 1e6);
     }

@@ -1,5 +1,7 @@
 #pragma once
 // Helpers for tests that run real windows on the offscreen platform.
+#include "eventwait.h"
+
 #include <QApplication>
 #include <QAbstractItemModel>
 #include <QDeadlineTimer>
@@ -49,7 +51,7 @@ inline QApplication &app() { return APPLICATION->get(); }
 // that no signal announces.
 inline bool waitUntil(const std::function<bool()> &done, int ms = WAIT_MS)
 {
-    return QTest::qWaitFor(done, ms);
+    return eventwait::until(done, ms);
 }
 
 // Runs the event loop until `done` holds, looking again at each emission of
@@ -58,14 +60,7 @@ inline bool waitUntil(const std::function<bool()> &done, int ms = WAIT_MS)
 template <class Sender, class Signal>
 bool waitOn(const Sender *sender, Signal signal, const std::function<bool()> &done, int ms = WAIT_MS)
 {
-    QSignalSpy spy(sender, signal);
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        spy.wait(int(deadline.remainingTime()));
-    }
-    return true;
+    return eventwait::on(sender, signal, done, ms);
 }
 
 // Until `done` holds, looking again at each new text of the status bar.
@@ -79,7 +74,7 @@ inline bool waitOnStatus(const QStatusBar *bar, const std::function<bool()> &don
 template <class Explorer>
 bool idle(const Explorer &w, int ms = WAIT_MS)
 {
-    return waitOn(&w, &Explorer::sigCursorRestore, [] { return QApplication::overrideCursor() == nullptr; }, ms);
+    return eventwait::idle(w, ms);
 }
 
 // The row whose name column reads `name`, or -1.
