@@ -1,6 +1,7 @@
 #include "authproxy.h"
 
 #include "credentialcheck.h"
+#include "scopedenv.h"
 
 #include <httplib.h>
 
@@ -78,19 +79,6 @@ std::string response(int status, const std::string &reason, const std::vector<st
     return r + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-int connectLoopback(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // Copies bytes both ways until one side closes.
 void relay(int a, int b)
@@ -124,6 +112,20 @@ int loopbackPort(const std::string &hostPort)
 }
 
 } // namespace
+
+int connectLoopback(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 struct AuthProxy::Connection {
     bool authenticated = false;  // by a connection-based method

@@ -41,4 +41,7 @@ private:
 // A loopback port that nothing listens on.
 int closedPort();
 
+// A connection to `port` on loopback: its socket, or -1 when nothing takes it.
+int connectLoopback(int port);
+
 } // namespace testsupport
