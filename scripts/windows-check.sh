@@ -8,7 +8,9 @@
 # their headers stand in and nothing of them is linked. Needs the packages
 # that scripts/setup.sh installs (g++-mingw-w64-x86-64-posix, wine, wine64).
 # Runs headless: no X display.
-set -euo pipefail
+set -Eeuo pipefail
+# Whatever stops the check is named on standard output, where a CI log shows it.
+trap 'echo "windows-check: failed (exit $?) at line $LINENO: $BASH_COMMAND"' ERR
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 CXX=x86_64-w64-mingw32-g++-posix
@@ -83,18 +85,34 @@ echo "windows-check: syntax of ${#others[@]} Windows sources: ${others[*]}"
 checked=$SECONDS
 
 wait "$bootpid" || true
-if [ "$(cat "$WORK/boot.rc")" != 0 ]; then
-  echo "windows-check: wineboot failed:" >&2
-  cat "$bootlog" >&2
-  exit 1
+if [ "$(cat "$WORK/boot.rc" 2>/dev/null)" != 0 ]; then
+  # Once more in a new prefix before giving up: a first boot on a busy
+  # machine is the one step here that does not depend on this code.
+  echo "windows-check: wineboot failed (exit $(cat "$WORK/boot.rc" 2>/dev/null || echo unknown)), booting again:"
+  cat "$bootlog" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+  rm -rf "$WINEPREFIX"
+  rc=0
+  timeout 300 wineboot --init >"$bootlog" 2>&1 || rc=$?
+  if [ $rc != 0 ]; then
+    echo "windows-check: wineboot failed again (exit $rc):"
+    cat "$bootlog"
+    exit 1
+  fi
 fi
 wineserver -w  # the boot's server saves the new registry as it ends
-wineserver -p  # one server for the reg and check runs that follow
+# One server for the reg and check runs that follow. While a server of the
+# boot's still holds the prefix's lock a new one exits with 2 at once, so try
+# again for a while; should it never start, each run starts its own.
+for _ in $(seq 50); do
+  wineserver -p && break || sleep 0.2
+done
 booted=$SECONDS
 
 KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings'
 reg() {
-  wine reg "$@" /f >/dev/null
+  wine reg "$@" /f >/dev/null || { sleep 1; wine reg "$@" /f >/dev/null; }
 }
 run() {
   wine "$WORK/platformcheck.exe" --registry "$1" --arguments "TSGC1_108_Göteborg" "東京"
