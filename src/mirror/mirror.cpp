@@ -396,10 +396,10 @@ void Mirror::searchFailed(const std::string &path, bool top, const std::string &
     if (relative.empty() || relative.front() != '/')
         relative.insert(0, "/");
     // What lies below the folder is not known: it counts as a failed folder.
-    fail(MirrorFailure{MirrorFailure::Kind::Folder, path, lfolder.empty() ? std::string() : lfolder + relative,
-                       cause, relative},
-         nullptr);
-    remote::printLine(failureLine(MirrorFailure{MirrorFailure::Kind::Folder, path, std::string(), cause, relative}));
+    const MirrorFailure failure{MirrorFailure::Kind::Folder, path,
+                                lfolder.empty() ? std::string() : lfolder + relative, cause, relative};
+    fail(failure, nullptr);
+    remote::printLine(failureLine(failure));
     if (top)
         fatal(cause);
 }

@@ -83,10 +83,7 @@ void MainWindow::textInputReturnPressed()
     setBusy(true);
     perform(
         this,
-        [r = m_reporter, work = m_reporter.handOut(), base, path]() mutable {
-            const auto inFlight = std::move(work);
-            return check_connection(r, base, path);
-        },
+        m_reporter.counted([r = m_reporter, base, path] { return check_connection(r, base, path); }),
         [this, check, base, path](bool ok) {
             // A later Return has the last word.
             if (check != m_addressCheck)
@@ -134,10 +131,9 @@ void MainWindow::clickToFile(const QString &path)
         return;
     }
     const QString base = baseurl;
-    perform(this, [r = m_reporter, work = m_reporter.handOut(), base, path, folder]() mutable {
-        const auto inFlight = std::move(work);
+    perform(this, m_reporter.counted([r = m_reporter, base, path, folder] {
         return downloadOpen(r, base, path, folder);
-    });
+    }));
 }
 
 bool MainWindow::downloadOpen(const Reporter &r, const QString &base, const QString &path, const QString &folder)
@@ -145,14 +141,11 @@ bool MainWindow::downloadOpen(const Reporter &r, const QString &base, const QStr
     const QString name = fileNameOf(path);
     try {
         r.showmsg(QStringLiteral("Downloading %1").arg(name));
-        const bool ok = [&] {
-            const Reporter::Work inFlight(r);
-            remote::CnDownloadOptions options;
-            options.pBar = [&r](int x) { r.progress_cb(x); };
-            options.cancel = r.cancelFlag();
-            return veltraneutil::cn_download(base.toStdString(), path.toStdString(), folder.toStdString(),
-                                             [&r](const std::string &text) { r.showmsg(qs(text)); }, options);
-        }();
+        remote::CnDownloadOptions options;
+        options.pBar = [&r](int x) { r.progress_cb(x); };
+        options.cancel = r.cancelFlag();
+        const bool ok = veltraneutil::cn_download(base.toStdString(), path.toStdString(), folder.toStdString(),
+                                                  [&r](const std::string &text) { r.showmsg(qs(text)); }, options);
         r.progress_cb(100);
         if (!ok)
             return false;
@@ -306,10 +299,9 @@ void MainWindow::launchNext(const std::shared_ptr<Launches> &run)
     auto failed = std::make_shared<QStringList>();
     perform(
         this,
-        [r = m_reporter, work = m_reporter.handOut(), run, failed]() mutable {
-            const auto inFlight = std::move(work);
+        m_reporter.counted([r = m_reporter, run, failed] {
             return multifile_download(r, run->base, run->folderpath, run->files, run->lfolder, failed.get());
-        },
+        }),
         [this, run, failed, total = run->files.size()](bool ok) {
             if (ok)
                 multifile_download_finished();
@@ -331,7 +323,6 @@ bool MainWindow::multifile_download(const Reporter &r, const QString &base, cons
         const int pbase = i * 100 / n;
         bool fetched = false;
         try {
-            const Reporter::Work inFlight(r);
             remote::CnDownloadOptions options;
             options.pBar = [&r, pbase, n](int x) { r.progress_cb(pbase + x / n); };
             options.cancel = r.cancelFlag();

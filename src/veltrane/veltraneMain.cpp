@@ -179,9 +179,8 @@ void MainWindow::navigate(const QString &path, Move move)
     const std::string folder = cpath.toStdString();
     perform(
         this,
-        [r = m_reporter, work = m_reporter.handOut(), listing, url, folder]() mutable {
-            // A closing window cancels the listing and waits for it to end.
-            const auto inFlight = std::move(work);
+        // A closing window cancels the listing and waits for it to end.
+        m_reporter.counted([r = m_reporter, listing, url, folder] {
             try {
                 const auto entries = veltraneutil::httpdir(folder, url, r.cancelFlag());
                 if (entries) {
@@ -199,7 +198,7 @@ void MainWindow::navigate(const QString &path, Move move)
                                                                              QString::fromStdString(folder));
             }
             return false;
-        },
+        }),
         [this, navigation, listing](bool ok) { navigationCompleted(navigation, ok, *listing); });
 }
 

@@ -30,10 +30,17 @@ public:
 
     WorkTracker();
 
-    // A piece of work counted from now on, for a task that a thread will run
-    // later: the window that goes meanwhile waits for it too. The task holds
-    // it and lets it go when it ends.
-    std::shared_ptr<Work> handOut() const { return std::make_shared<Work>(*this); }
+    // `task`, for a thread to run later, counted as work from now until it
+    // has run (not until the copy that the thread keeps is destroyed): the
+    // window that goes meanwhile waits for it too.
+    template <class Task>
+    auto counted(Task task) const
+    {
+        return [work = std::make_shared<Work>(*this), task = std::move(task)]() mutable {
+            const auto inFlight = std::move(work);
+            return task();
+        };
+    }
 
     // Set once the work should stop: transfers check it for each chunk.
     const std::atomic<bool> *cancelFlag() const;

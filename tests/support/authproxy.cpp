@@ -79,7 +79,6 @@ std::string response(int status, const std::string &reason, const std::vector<st
     return r + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-
 // Copies bytes both ways until one side closes.
 void relay(int a, int b)
 {
