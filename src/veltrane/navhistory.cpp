@@ -1,30 +1,35 @@
 #include "veltrane/navhistory.h"
 
-const NavigationHistory::Entry *NavigationHistory::current() const
+bool NavigationHistory::has(int step) const
 {
-    return m_pos >= 0 ? &m_entries.at(m_pos) : nullptr;
+    const int at = m_pos + step;
+    return m_pos >= 0 && at >= 0 && at < m_entries.size();
 }
 
-NavigationHistory::Entry *NavigationHistory::current()
+std::optional<NavigationHistory::Entry> NavigationHistory::entryAt(int step) const
 {
-    return m_pos >= 0 ? &m_entries[m_pos] : nullptr;
+    if (!has(step))
+        return std::nullopt;
+    return m_entries.at(m_pos + step);
 }
 
 bool NavigationHistory::isCurrent(const QString &baseurl, const QString &path) const
 {
-    const Entry *e = current();
-    return e && e->baseurl == baseurl && e->path == path;
+    if (!has(0))
+        return false;
+    const Entry &e = m_entries.at(m_pos);
+    return e.baseurl == baseurl && e.path == path;
 }
 
-const NavigationHistory::Entry *NavigationHistory::peek(int step) const
+void NavigationHistory::setCurrentView(const ViewState &view)
 {
-    const int at = m_pos + step;
-    return m_pos >= 0 && at >= 0 && at < m_entries.size() ? &m_entries.at(at) : nullptr;
+    if (has(0))
+        m_entries[m_pos].view = view;
 }
 
 void NavigationHistory::move(int step)
 {
-    if (peek(step))
+    if (has(step))
         m_pos += step;
 }
 

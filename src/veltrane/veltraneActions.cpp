@@ -193,7 +193,9 @@ QString MainWindow::openFailure(const QString &name, const std::exception &e)
 
 void MainWindow::openInBackground(const QString &target, bool isUrl)
 {
-    perform(this, [r = m_reporter, target, isUrl] {
+    // Counted like every task of the window: a closing window waits for
+    // the desktop's answer instead of ending the process under it.
+    perform(this, m_reporter.counted([r = m_reporter, target, isUrl] {
         try {
             if (isUrl)
                 veltraneutil::url_open_checked(target.toStdString());
@@ -204,7 +206,7 @@ void MainWindow::openInBackground(const QString &target, bool isUrl)
             r.showmsg(openFailure(target, e));
         }
         return false;
-    });
+    }));
 }
 
 namespace {
@@ -276,7 +278,7 @@ void MainWindow::launchNext(const std::shared_ptr<Launches> &run)
 {
     if (run->next < run->folders.size()) {
         const int i = run->next++;
-        const QString &name = run->folders.at(i);
+        const QString name = run->folders.at(i);
         if (!usableFolderName(name)) {
             // The name would put the mirror's folder outside the download folder.
             run->problems << QStringLiteral("Can not mirror \"%1\": the name can not be a local folder").arg(name);

@@ -83,7 +83,9 @@ void MainWindow::setupKeys()
 
 void MainWindow::goHistory(int step)
 {
-    const NavigationHistory::Entry *entry = m_history.peek(step);
+    // A copy: navigate() stores the history away, which detaches the
+    // entries from the storage that a pointer into them would point at.
+    const std::optional<NavigationHistory::Entry> entry = m_history.entryAt(step);
     if (!entry)
         return;
     baseurl = entry->baseurl;

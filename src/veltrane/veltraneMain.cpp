@@ -140,11 +140,13 @@ void MainWindow::clickToFolder(const QString &path)
     navigate(path, Move::Visit);
 }
 
-void MainWindow::navigate(const QString &path, Move move)
+void MainWindow::navigate(QString path, Move move)
 {
-    // How the table is left, for a return to it.
+    // How the table is left, for a return to it. `path` is a copy of its
+    // own: callers pass members and history entries, which the lines below
+    // write over.
     if (m_tableShowsFolder && m_history.current()) {
-        m_history.current()->view = viewState();
+        m_history.setCurrentView(viewState());
         m_shown->history = m_history;
     }
     const QString target = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
@@ -226,7 +228,7 @@ void MainWindow::navigationCompleted(quint64 navigation, bool ok, const Listing 
             displayTable(data, header);
             tableView->resizeColumnsToContents();
             m_tableShowsFolder = true;
-            if (const auto *here = m_history.current())
+            if (const auto here = m_history.current())
                 restoreView(here->view);
         } else {
             m_history = NavigationHistory();
@@ -244,8 +246,9 @@ void MainWindow::navigationCompleted(quint64 navigation, bool ok, const Listing 
     m_tableShowsFolder = true;
     showmsg(QStringLiteral("%1 items in %2").arg(QString::number(data.size()), cpath));
     displayUrl();
-    if (m_restoreView && m_history.current())
-        restoreView(m_history.current()->view);
+    const auto here = m_history.current();
+    if (m_restoreView && here)
+        restoreView(here->view);
     else if (!filterInput->text().isEmpty())  // typed while the folder loaded
         filterTextChanged(filterInput->text());
     if (!m_selectAfterLoad.isEmpty()) {

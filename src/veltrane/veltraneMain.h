@@ -127,7 +127,7 @@ private:
     struct Listing;
     // How a navigation moves through the history.
     enum class Move { Visit, Back, Forward };
-    void navigate(const QString &path, Move move);
+    void navigate(QString path, Move move);
     void navigationCompleted(quint64 navigation, bool ok, const Listing &listing);
     void setupKeys();
     ViewState viewState() const;
