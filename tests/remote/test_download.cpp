@@ -67,7 +67,7 @@ protected:
     QTemporaryDir tmp;
     fs::path folder = fs::path(tmp.path().toStdString());
     std::string lfolder = folder.string() + "/";
-    const ProxySettings direct;
+    const ProxySettings direct{};
     Messages msgs;
 };
 

@@ -29,7 +29,7 @@ TEST(HttpDir, RequestsTheEncodedPathAndParsesTheListing)
     testsupport::ListingServer server;
     server.addFile("/a b/r\xC3\xA9sum\xC3\xA9.doc", std::string(1536, 'x'));
     server.addFolder("/a b/sub");
-    const ProxySettings direct;
+    const ProxySettings direct{};
 
     const auto entries = httpdir(direct, std::string("/a b/"), server.baseUrl());
     ASSERT_TRUE(entries);
@@ -53,7 +53,7 @@ TEST(HttpDir, AbsentFolderSendsNothing)
 TEST(HttpDir, FailuresNameCauseAndUrl)
 {
     testsupport::ListingServer server;
-    const ProxySettings direct;
+    const ProxySettings direct{};
     try {
         httpdir(direct, std::string("/missing/"), server.baseUrl());
         FAIL() << "no failure raised";

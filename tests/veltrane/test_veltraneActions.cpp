@@ -358,9 +358,11 @@ TEST_F(ExplorerActions, SelectedFilesDownloadWithProgressInThirds)
     EXPECT_EQ(values.back(), 99);
     EXPECT_EQ(w->progressbar->value(), 99);
     // Each file fills its own third: some value strictly inside each.
-    for (const auto &[low, high] : std::vector<std::pair<int, int>>{{0, 33}, {33, 66}, {66, 99}})
+    for (const auto &range : std::vector<std::pair<int, int>>{{0, 33}, {33, 66}, {66, 99}}) {
+        const int low = range.first, high = range.second;
         EXPECT_TRUE(std::any_of(values.begin(), values.end(), [&](int v) { return v > low && v < high; }))
             << low << ".." << high;
+    }
     for (int end : {33, 66, 99})
         EXPECT_NE(std::find(values.begin(), values.end(), end), values.end()) << end;
 }
