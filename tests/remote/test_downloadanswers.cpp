@@ -1,6 +1,7 @@
 // Answers that do not vouch for a file: odd statuses, lying lengths, bodies
 // the listing contradicts, drips, redirects elsewhere, bytes left over on a
 // kept-alive connection. Nothing of them may reach the disk.
+#include "hostileanswers.h"
 #include "rawserver.h"
 #include "remote/download.h"
 #include "remote/http.h"
@@ -16,6 +17,8 @@
 
 namespace fs = std::filesystem;
 using testsupport::RawServer;
+using testsupport::hostileCases;
+using testsupport::HostileCase;
 
 namespace {
 
@@ -44,52 +47,6 @@ std::string body(std::size_t n)
     return s;
 }
 
-struct Case {
-    std::string name;
-    RawServer::Answer answer;
-    std::string listed;  // the listing's size text
-    std::string cause;   // in the failure's text
-};
-
-// 3000 bytes ("2,9 KB") as the server should have sent them.
-const std::string FILE_BODY = body(3000);
-const std::string LISTED = remote::sizeText(FILE_BODY.size());
-
-std::vector<Case> hostileCases()
-{
-    const auto plain = [](const std::string &status, const std::string &headers = "") {
-        return RawServer::reply(status, FILE_BODY, headers);
-    };
-    const std::string blockPage = "<html><head><title>Blocked</title></head><body><h1>Access denied</h1>"
-                                  "<p>This site is blocked by your organisation's policy.</p>"
-                                  "<p>Ask your administrator or the help desk, quoting this page.</p></body></html>";
-    RawServer::Answer halfOfAHugeLength = RawServer::reply(
-        "200 OK", FILE_BODY.substr(0, 1500), "Content-Length: 36893488147419103232\r\nConnection: close\r\n");
-    halfOfAHugeLength.close = true;
-    RawServer::Answer cut = RawServer::reply("200 OK", FILE_BODY.substr(0, 1000), "Content-Length: 3000\r\n");
-    cut.close = true;
-    return {
-        {"partial.bin", plain("206 Partial Content", "Content-Range: bytes 0-2999/6000\r\n"), LISTED,
-         "HTTP Error 206: Partial Content: "},
-        {"choices.bin", plain("300 Multiple Choices"), LISTED, "HTTP Error 300: Multiple Choices: "},
-        {"accepted.bin", plain("202 Accepted"), LISTED, "HTTP Error 202: Accepted: "},
-        {"emptylocation.bin", plain("302 Found", "Location: \r\n"), LISTED, "HTTP Error 302: Found: "},
-        {"nolocation.bin", plain("302 Found"), LISTED, "HTTP Error 302: Found: "},
-        {"status600.bin", plain("600 Strange"), LISTED, "HTTP Error 600: Strange: "},
-        {"status999.bin", plain("999 Request Denied"), LISTED, "HTTP Error 999: Request Denied: "},
-        {"zerolength.bin", plain("200 OK", "Content-Length: 0\r\n"), LISTED,
-         "size 0 KB does not match the listing's 2,9 KB: "},
-        {"hugelength.bin", halfOfAHugeLength, LISTED,
-         "Content-Length is not a whole number of at most 64 bits (36893488147419103232): "},
-        {"rubbishlength.bin", plain("200 OK", "Content-Length: 3000abc\r\n"), LISTED, "Content-Length"},
-        {"cut.bin", cut, LISTED, "transfer closed with 2000 bytes remaining"},
-        {"blockpage.bin", RawServer::reply("200 OK", blockPage), "1,9 KB",
-         "size " + remote::sizeText(blockPage.size()) + " does not match the listing's 1,9 KB: "},
-        {"toftp.bin", plain("302 Found", "Location: ftp://127.0.0.1:9/file.bin\r\n"), LISTED,
-         "redirected to ftp://127.0.0.1:9/file.bin, which is neither http nor https"},
-    };
-}
-
 class DownloadAnswers : public ::testing::Test {
 protected:
     RawServer server;
@@ -103,7 +60,7 @@ protected:
 TEST_F(DownloadAnswers, OnlyAVouchedBodyReplacesTheOlderCopy)
 {
     const std::string older = "the older copy, kept byte for byte\n";
-    for (const Case &c : hostileCases()) {
+    for (const HostileCase &c : hostileCases()) {
         SCOPED_TRACE(c.name);
         server.setAnswer("/h/" + c.name, c.answer);
         const fs::path target = folder / c.name;
@@ -127,7 +84,7 @@ TEST_F(DownloadAnswers, OnlyAVouchedBodyReplacesTheOlderCopy)
         EXPECT_EQ(readFile(target), older);
     }
     std::vector<std::string> expected;
-    for (const Case &c : hostileCases())
+    for (const HostileCase &c : hostileCases())
         expected.push_back(c.name);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(namesIn(folder), expected);  // no temporary file left either
@@ -135,7 +92,7 @@ TEST_F(DownloadAnswers, OnlyAVouchedBodyReplacesTheOlderCopy)
 
 TEST_F(DownloadAnswers, TheExplorerKeepsNothingOfThemEither)
 {
-    for (const Case &c : hostileCases()) {
+    for (const HostileCase &c : hostileCases()) {
         SCOPED_TRACE(c.name);
         server.setAnswer("/h/" + c.name, c.answer);
         // An empty file is fetched again; it must stay as it was.
