@@ -63,12 +63,6 @@ bool carriesTheFile(const HttpResponse &r)
     return r.status == 200;
 }
 
-// The body must lie inside the listing's size text, when there is one.
-void checkListing(std::uint64_t bytes, const std::string &listedSize, const std::string &fileurl)
-{
-    if (const auto mismatch = listingMismatch(bytes, listedSize))
-        throw HttpError(*mismatch + ": " + fileurl);
-}
 
 void say(const MessageCallback &cb, const std::string &text)
 {
@@ -317,14 +311,19 @@ bool cn_download(const ProxySettings &proxy, const std::string &url, const std::
         if (!refused->stale)
             break;
     }
+    if (!failure) {
+        tmp->close(length, fileurl);
+        // A whole body that is not the file (a page in its place) is a
+        // failure like a refused request; the temporary file goes with tmp.
+        if (const auto mismatch = listingMismatch(tmp->received(), options.listedSize))
+            failure = *mismatch + ": " + fileurl;
+    }
     if (failure) {
         const std::string text = "Can not download: " + name + "\n  : " + *failure;
         say(_msg, text);
         printLine(text);
         return false;
     }
-    tmp->close(length, fileurl);
-    checkListing(tmp->received(), options.listedSize, fileurl);
     tmp->commit(target);
     return true;
 }
@@ -432,7 +431,8 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
         if (const auto mismatch = options.checkUnvouched(tmp->received()))
             throw HttpError(*mismatch + ": " + fileurl);
     }
-    checkListing(tmp->received(), options.listedSize, fileurl);
+    if (const auto mismatch = listingMismatch(tmp->received(), options.listedSize))
+        throw HttpError(*mismatch + ": " + fileurl);
     // The time goes on the complete body before it takes the final name, so
     // a file under that name never shows the time of its writing. A time
     // text that can not be read still leaves the complete file in place.

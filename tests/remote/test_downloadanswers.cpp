@@ -100,19 +100,28 @@ TEST_F(DownloadAnswers, TheExplorerKeepsNothingOfThemEither)
         remote::CnDownloadOptions o;
         o.listedSize = c.listed;
         std::vector<std::string> texts;
-        bool fetched = true;
+        const auto fetch = [&] {
+            return remote::cn_download(direct, server.baseUrl(), "/h/" + c.name, folder.string() + "/",
+                                       [&texts](const std::string &t) { texts.push_back(t); }, o);
+        };
         testing::internal::CaptureStdout();
-        try {
-            fetched = remote::cn_download(direct, server.baseUrl(), "/h/" + c.name, folder.string() + "/",
-                                          [&texts](const std::string &t) { texts.push_back(t); }, o);
-        } catch (const remote::HttpError &e) {
-            fetched = false;
-            texts.push_back(e.what());
+        if (c.passing) {
+            // A body cut off is raised to the caller, as any broken transfer.
+            try {
+                (void)fetch();
+                ADD_FAILURE() << "a body cut off must be raised";
+            } catch (const remote::HttpError &e) {
+                EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << e.what();
+            }
+            testing::internal::GetCapturedStdout();
+        } else {
+            EXPECT_FALSE(fetch());
+            const std::string out = testing::internal::GetCapturedStdout();
+            ASSERT_FALSE(texts.empty());
+            EXPECT_EQ(texts.back().rfind("Can not download: " + c.name + "\n  : ", 0), 0u) << texts.back();
+            EXPECT_NE(texts.back().find(c.cause), std::string::npos) << texts.back();
+            EXPECT_EQ(out, texts.back() + "\n");
         }
-        testing::internal::GetCapturedStdout();
-        EXPECT_FALSE(fetched);
-        ASSERT_FALSE(texts.empty());
-        EXPECT_NE(texts.back().find(c.cause), std::string::npos) << texts.back();
         EXPECT_EQ(fs::file_size(folder / c.name), 0u);
     }
     EXPECT_EQ(namesIn(folder).size(), hostileCases().size());
