@@ -809,6 +809,7 @@ void Mirror::download_file(FileJob job)
         o.force = force;
         o.freshConnection = job.fresh;
         o.quietFailure = true;
+        o.listedSize = file.size;
         o.checkUnvouched = [listed = file.size](std::uint64_t bytes) -> std::optional<std::string> {
             const std::string got = getKB(bytes);
             if (got == listed)

@@ -4,6 +4,7 @@
 #include "remote/filetime.h"
 #include "remote/http.h"
 #include "remote/printline.h"
+#include "remote/sizetext.h"
 #include "remote/tmpfilename.h"
 #include "remote/textutil.h"
 #include "remote/urlencode.h"
@@ -32,18 +33,36 @@ std::string fileNameOf(const std::string &rfullpath)
     return slash == std::string::npos ? rfullpath : rfullpath.substr(slash + 1);
 }
 
+// A Content-Length: decimal digits only, of a value that fits in 64 bits.
 std::optional<std::uint64_t> wholeNumber(const std::string &text)
 {
-    if (text.empty() || text.size() > 19)
+    if (text.empty())
         return std::nullopt;
     std::uint64_t n = 0;
     for (char c : text) {
         if (!std::isdigit(static_cast<unsigned char>(c)))
             return std::nullopt;
-        n = n * 10 + std::uint64_t(c - '0');
+        const auto digit = std::uint64_t(c - '0');
+        if (n > (UINT64_MAX - digit) / 10)
+            return std::nullopt;
+        n = n * 10 + digit;
     }
     return n;
 }
+
+std::string badLengthText(const std::string &value, const std::string &fileurl)
+{
+    return "Content-Length is not a whole number of at most 64 bits (" + value + "): " + fileurl;
+}
+
+// Only a final 200 carries the file. Any other status (206 and its part of
+// a file, 202 or 204 without one, a redirect that led nowhere, a status no
+// standard knows) is a failure that names it.
+bool carriesTheFile(const HttpResponse &r)
+{
+    return r.status == 200;
+}
+
 
 void say(const MessageCallback &cb, const std::string &text)
 {
@@ -192,11 +211,12 @@ struct Refusal {
 // the failure is raised, and the temporary file goes with it.
 std::optional<Refusal> fetchFile(const ProxySettings &proxy, const std::string &fileurl,
                                  const StreamHandlers &handlers, const std::atomic<bool> *cancel,
-                                 bool freshConnection, const std::function<bool()> &bodyBegun)
+                                 bool freshConnection, long stallSeconds, const std::function<bool()> &bodyBegun)
 {
     RequestOptions options = fileRequest();
     options.cancel = cancel;
     options.freshConnection = freshConnection;
+    options.stallSeconds = stallSeconds;
     try {
         http_request(proxy, fileurl, options, handlers);
     } catch (const ErrorBodyTooLarge &) {
@@ -252,7 +272,7 @@ bool cn_download(const ProxySettings &proxy, const std::string &url, const std::
     ErrorBody errorBody;
     StreamHandlers handlers;
     handlers.onResponse = [&](const HttpResponse &r) {
-        if (r.isError()) {
+        if (!carriesTheFile(r)) {
             failure = r.statusError().what();
             errorBody.active = true;
             return true;
@@ -260,7 +280,7 @@ bool cn_download(const ProxySettings &proxy, const std::string &url, const std::
         const auto header = r.header("Content-Length");
         const auto value = header ? wholeNumber(*header) : std::nullopt;
         if (!value) {
-            failure = header ? "Content-Length is not a whole number (" + *header + "): " + fileurl
+            failure = header ? badLengthText(*header, fileurl)
                              : "the response has no Content-Length header: " + fileurl;
             return false;
         }
@@ -278,15 +298,32 @@ bool cn_download(const ProxySettings &proxy, const std::string &url, const std::
         if (pBar && length > 0)
             pBar(int(tmp->received() * 100 / length));
     };
-    if (auto refused = fetchFile(proxy, fileurl, handlers, cancel, false, [&tmp] { return bool(tmp); }))
+    // A kept-alive connection that turns out closed, or holds what the last
+    // answer left over, is no answer of the server: once more on a new one.
+    for (const bool fresh : {false, true}) {
+        failure.reset();
+        errorBody = ErrorBody{};
+        const auto refused = fetchFile(proxy, fileurl, handlers, cancel, fresh, options.stallSeconds,
+                                       [&tmp] { return bool(tmp); });
+        if (!refused)
+            break;
         failure = refused->text;
+        if (!refused->stale)
+            break;
+    }
+    if (!failure) {
+        tmp->close(length, fileurl);
+        // A whole body that is not the file (a page in its place) is a
+        // failure like a refused request; the temporary file goes with tmp.
+        if (const auto mismatch = listingMismatch(tmp->received(), options.listedSize))
+            failure = *mismatch + ": " + fileurl;
+    }
     if (failure) {
         const std::string text = "Can not download: " + name + "\n  : " + *failure;
         say(_msg, text);
         printLine(text);
         return false;
     }
-    tmp->close(length, fileurl);
     tmp->commit(target);
     return true;
 }
@@ -314,15 +351,21 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
     ErrorBody errorBody;
     StreamHandlers handlers;
     handlers.onResponse = [&](const HttpResponse &r) {
-        if (r.isError()) {
+        if (!carriesTheFile(r)) {
             failure = Refusal::of(r.statusError());
             errorBody.active = true;
             return true;
         }
         lastModified = r.header("Last-Modified").value_or("");
         const auto remoteSize = r.header("Content-Length");
-        if (remoteSize)
+        if (remoteSize) {
             length = wholeNumber(*remoteSize);
+            if (!length) {
+                // Nothing tells where the body ends: it is not read.
+                failure = Refusal{badLengthText(*remoteSize, fileurl), false, false, std::nullopt};
+                return false;
+            }
+        }
         const auto encoding = r.header("Content-Encoding");
         // Nothing was asked for, so any encoding but "identity" leaves the
         // bytes on disk different from the file, whatever the length says.
@@ -339,8 +382,6 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
             } else if (!remoteSize) {
                 say(_msg, "Overriding " + name + " : Content-Length is not available, l(" + std::to_string(localSize)
                               + ")");
-            } else if (!length) {
-                throw std::runtime_error("Content-Length is not a whole number (" + *remoteSize + "): " + fileurl);
             } else if (localSize == *length && !unvouched) {
                 say(_msg, "Skipping " + name);
                 keptSize = localSize;
@@ -361,7 +402,7 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
         tmp->write(data, n);
     };
     if (auto refused = fetchFile(proxy, fileurl, handlers, options.cancel, options.freshConnection,
-                                 [&tmp] { return bool(tmp); }))
+                                 options.stallSeconds, [&tmp] { return bool(tmp); }))
         failure = refused;
 
     DownloadResult result;
@@ -390,6 +431,8 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
         if (const auto mismatch = options.checkUnvouched(tmp->received()))
             throw HttpError(*mismatch + ": " + fileurl);
     }
+    if (const auto mismatch = listingMismatch(tmp->received(), options.listedSize))
+        throw HttpError(*mismatch + ": " + fileurl);
     // The time goes on the complete body before it takes the final name, so
     // a file under that name never shows the time of its writing. A time
     // text that can not be read still leaves the complete file in place.

@@ -1,4 +1,5 @@
 #pragma once
+#include "remote/http.h"
 #include "remote/proxysettings.h"
 #include "remote/tmpfilename.h"
 
@@ -27,6 +28,11 @@ struct CnDownloadOptions {
     // Checked for each chunk: a set flag aborts the transfer with
     // TransferCancelled.
     const std::atomic<bool> *cancel = nullptr;
+    // The size text of the file's listing row, when known: a body outside
+    // it fails (see listingMismatch()) and the file is not written.
+    std::string listedSize;
+    // See RequestOptions::stallSeconds.
+    long stallSeconds = STALL_SECONDS;
 };
 
 // The explorer's download of one file into the folder `lfolder` (which ends
@@ -60,6 +66,11 @@ struct DownloadOptions {
     // complete. With a check, a missing Content-Length does not keep a local
     // file that the caller asked to replace.
     std::function<std::optional<std::string>(std::uint64_t bytes)> checkUnvouched;
+    // The size text of the file's listing row, when known: any body outside
+    // it fails (see listingMismatch()) and the older copy stays.
+    std::string listedSize;
+    // See RequestOptions::stallSeconds.
+    long stallSeconds = STALL_SECONDS;
 };
 
 struct DownloadResult {
@@ -79,8 +90,10 @@ struct DownloadResult {
 
 // The mirror's download of one file to the path or into the folder
 // `lfolder` (see DownloadOptions::localfp). A body is always written to a
-// temporary file beside the target and renamed only when complete. A request
-// that got no body is a Failed result (reported unless quietFailure); a
+// temporary file beside the target and renamed only when complete. Only a
+// final 200 is a file: any other status, or a Content-Length that is no
+// whole number, is a request that got no body. Such a request is a Failed
+// result (reported unless quietFailure); a
 // transfer that breaks off raises HttpError (see its kind), a cancel raises
 // TransferCancelled, a local failure raises std::filesystem::filesystem_error;
 // the temporary file is removed and any older copy stays in every case.

@@ -25,7 +25,6 @@ namespace remote {
 namespace {
 
 constexpr long CONNECT_TIMEOUT_S = 30;
-constexpr long STALL_LIMIT_BYTES_PER_S = 1;
 constexpr long MAX_REDIRECTS = 5;
 // Room set aside for a body by its Content-Length when no limit is given.
 constexpr std::size_t MAX_RESERVE_BYTES = 64 * 1024 * 1024;
@@ -187,6 +186,11 @@ FailureKind failureKind(CURLcode rc, bool reusedWithoutAnswer)
     case CURLE_HTTP2:
     case CURLE_HTTP2_STREAM:
         return reusedWithoutAnswer ? FailureKind::StaleReuse : FailureKind::Broken;
+    // Bytes that a server left after an earlier body on a kept-alive
+    // connection come before the next status line ("Received HTTP/0.9").
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_WEIRD_SERVER_REPLY:
+        return reusedWithoutAnswer ? FailureKind::StaleReuse : FailureKind::Other;
     default:
         return FailureKind::Other;
     }
@@ -321,7 +325,14 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, CONNECT_TIMEOUT_S);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, STALL_LIMIT_BYTES_PER_S);
+    // Only http and https are followed: a redirect elsewhere (ftp:, file:)
+    // would fetch something the listing never named.
+#if LIBCURL_VERSION_NUM >= 0x075500
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+#else
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, options.stallFloor);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -436,7 +447,11 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
         if (rc == CURLE_OPERATION_TIMEDOUT && options.timeoutSeconds > 0)
             cause = "no complete answer within " + std::to_string(options.timeoutSeconds) + " s (" + cause + ")";
         else if (rc == CURLE_OPERATION_TIMEDOUT)
-            cause = "no data received for " + std::to_string(options.stallSeconds) + " s (" + cause + ")";
+            cause = "transfer stalled: no data received, or less than " + std::to_string(options.stallFloor)
+                    + " bytes/s, for " + std::to_string(options.stallSeconds) + " s (" + cause + ")";
+        else if (rc == CURLE_UNSUPPORTED_PROTOCOL && t.response.status >= 300 && t.response.status < 400)
+            cause = "redirected to " + t.response.header("Location").value_or("?")
+                    + ", which is neither http nor https; not followed (" + cause + ")";
         else if (rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_CACERT_BADFILE)
             cause = "the server's certificate is not trusted (" + cause
                     + "); a company's certificate authority can be named in SSL_CERT_FILE";

@@ -34,6 +34,12 @@ struct HttpResponse {
 // Size of the pieces in which a streamed body is handed to its reader.
 constexpr std::size_t CHUNK_SIZE = 8192;
 
+// A transfer that stays under this rate for STALL_SECONDS fails as stalled
+// (FailureKind::TimedOut): a server that drips a few bytes a second would
+// otherwise hold a worker for hours.
+constexpr long STALL_FLOOR_BYTES_PER_S = 1024;
+constexpr long STALL_SECONDS = 60;
+
 struct StreamHandlers {
     // Called once status and header fields are known. Returning false drops
     // the response without reading its body.
@@ -51,8 +57,10 @@ struct RequestOptions {
     long timeoutSeconds = 0;
     // A body larger than this fails the request (0: no limit).
     std::size_t maxBodyBytes = 0;
-    // The request fails when less than 1 byte/s arrives for this long.
-    long stallSeconds = 60;
+    // The request fails when less than stallFloor bytes/s arrive for
+    // stallSeconds (waiting for the answer included).
+    long stallSeconds = STALL_SECONDS;
+    long stallFloor = STALL_FLOOR_BYTES_PER_S;
     // Connect directly even when the environment names a proxy.
     bool direct = false;
     // When set, the transfer is aborted at once (even while it stalls).

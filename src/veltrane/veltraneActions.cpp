@@ -56,6 +56,7 @@ struct MainWindow::Launches {
     QString lfolder;
     QStringList folders;
     QStringList files;
+    QHash<QString, QString> sizes;  // of the files, by name
     QPoint origin;
     int next = 0;
     // What went wrong with the folders: said again after the files, whose
@@ -131,12 +132,25 @@ void MainWindow::clickToFile(const QString &path)
         return;
     }
     const QString base = baseurl;
-    perform(this, m_reporter.counted([r = m_reporter, base, path, folder] {
-        return downloadOpen(r, base, path, folder);
+    const QString listedSize = listedSizeOf(path);
+    perform(this, m_reporter.counted([r = m_reporter, base, path, folder, listedSize] {
+        return downloadOpen(r, base, path, folder, listedSize);
     }));
 }
 
-bool MainWindow::downloadOpen(const Reporter &r, const QString &base, const QString &path, const QString &folder)
+QString MainWindow::listedSizeOf(const QString &path) const
+{
+    if (!path.startsWith(cpath))
+        return QString();
+    const QString name = path.mid(cpath.size());
+    for (const FolderRow &row : data)
+        if (row[0] == name && row[1] == QLatin1String("<FILE>"))
+            return row[3];
+    return QString();
+}
+
+bool MainWindow::downloadOpen(const Reporter &r, const QString &base, const QString &path, const QString &folder,
+                              const QString &listedSize)
 {
     const QString name = fileNameOf(path);
     try {
@@ -144,6 +158,7 @@ bool MainWindow::downloadOpen(const Reporter &r, const QString &base, const QStr
         remote::CnDownloadOptions options;
         options.pBar = [&r](int x) { r.progress_cb(x); };
         options.cancel = r.cancelFlag();
+        options.listedSize = listedSize.toStdString();
         const bool ok = veltraneutil::cn_download(base.toStdString(), path.toStdString(), folder.toStdString(),
                                                   [&r](const std::string &text) { r.showmsg(qs(text)); }, options);
         r.progress_cb(100);
@@ -257,7 +272,12 @@ void MainWindow::labelDownloadLeftClicked()
         if (row < 0 || row >= tabledata.size())
             continue;
         const FolderRow &r = tabledata.at(row);
-        (r[1] == QLatin1String("<DIR>") ? run->folders : run->files) << r[0];
+        if (r[1] == QLatin1String("<DIR>")) {
+            run->folders << r[0];
+        } else {
+            run->files << r[0];
+            run->sizes.insert(r[0], r[3]);
+        }
     }
     launchNext(run);
 }
@@ -302,7 +322,8 @@ void MainWindow::launchNext(const std::shared_ptr<Launches> &run)
     perform(
         this,
         m_reporter.counted([r = m_reporter, run, failed] {
-            return multifile_download(r, run->base, run->folderpath, run->files, run->lfolder, failed.get());
+            return multifile_download(r, run->base, run->folderpath, run->files, run->lfolder, failed.get(),
+                                      run->sizes);
         }),
         [this, run, failed, total = run->files.size()](bool ok) {
             if (ok)
@@ -315,7 +336,8 @@ void MainWindow::launchNext(const std::shared_ptr<Launches> &run)
 }
 
 bool MainWindow::multifile_download(const Reporter &r, const QString &base, const QString &folderpath,
-                                    const QStringList &files, const QString &lfolder, QStringList *failed)
+                                    const QStringList &files, const QString &lfolder, QStringList *failed,
+                                    const QHash<QString, QString> &listedSizes)
 {
     r.showmsg(QStringLiteral("Downloading %1").arg(veltraneMain::listText(files)));
     QStringList failures;
@@ -328,6 +350,7 @@ bool MainWindow::multifile_download(const Reporter &r, const QString &base, cons
             remote::CnDownloadOptions options;
             options.pBar = [&r, pbase, n](int x) { r.progress_cb(pbase + x / n); };
             options.cancel = r.cancelFlag();
+            options.listedSize = listedSizes.value(name).toStdString();
             fetched = veltraneutil::cn_download(base.toStdString(), (folderpath + name).toStdString(),
                                                 lfolder.toStdString(),
                                                 [&r](const std::string &text) { r.showmsg(qs(text)); }, options);

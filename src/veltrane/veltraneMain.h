@@ -4,6 +4,7 @@
 #include "veltrane/veltraneWindow.h"
 #include "widgets/windowguard.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QString>
 #include <QStringList>
@@ -90,15 +91,21 @@ public:
 
     // Background tasks of the actions.
     static bool check_connection(const Reporter &r, const QString &base, const QString &path);
-    static bool downloadOpen(const Reporter &r, const QString &base, const QString &path, const QString &folder);
+    // `listedSize`: the row's size text; a body outside it is not kept.
+    static bool downloadOpen(const Reporter &r, const QString &base, const QString &path, const QString &folder,
+                             const QString &listedSize = QString());
     // Unpacks and opens a cached archive; one that is no archive is removed
     // from the cache.
     static bool openArchive(const Reporter &r, const std::string &file);
     static QString openFailure(const QString &name, const std::exception &e);
     // The names that failed go to `failed`; true when none did.
+    // `listedSizes`: the rows' size texts by name (see downloadOpen).
     static bool multifile_download(const Reporter &r, const QString &base, const QString &folderpath,
                                    const QStringList &files, const QString &lfolder,
-                                   QStringList *failed = nullptr);
+                                   QStringList *failed = nullptr,
+                                   const QHash<QString, QString> &listedSizes = {});
+    // The size text of the current folder's row for the file at `path`.
+    QString listedSizeOf(const QString &path) const;
     // Completions on the GUI thread.
     void completed(bool ok, const QString &base, const QString &path);
     void multifile_download_finished();

@@ -123,8 +123,8 @@ TEST_F(Engine, UnvouchedBodiesAreCheckedAgainstTheListing)
     EXPECT_EQ(fs::file_size(lroot / "whole.bin"), 2048u);
 
     // With a Content-Encoding that was not asked for, the length vouches for
-    // the encoded bytes only; with none, a length that differs from an old
-    // listing is the server's word.
+    // the encoded bytes only; with none, a length outside the listing's size
+    // fails all the same (a page sent in the file's place).
     server.setOmitContentLength(false);
     server.addFile("/e/encoded.bin", std::string(700, 'z'));
     server.setContentEncoding("/e/encoded.bin", "gzip");
@@ -137,12 +137,17 @@ TEST_F(Engine, UnvouchedBodiesAreCheckedAgainstTheListing)
     {
         Mirror mirror(rec.statusCallback());
         run(mirror, "/e");
-        ASSERT_EQ(mirror.failures().size(), 1u);
-        EXPECT_EQ(mirror.failures()[0].remotePath, "/e/encoded.bin");
-        EXPECT_NE(mirror.failures()[0].cause.find("does not match the listing's 2 KB"), std::string::npos);
+        auto failures = mirror.failures();
+        ASSERT_EQ(failures.size(), 2u);
+        std::sort(failures.begin(), failures.end(),
+                  [](const MirrorFailure &a, const MirrorFailure &b) { return a.remotePath < b.remotePath; });
+        EXPECT_EQ(failures[0].remotePath, "/e/encoded.bin");
+        EXPECT_NE(failures[0].cause.find("does not match the listing's 2 KB"), std::string::npos);
+        EXPECT_EQ(failures[1].remotePath, "/e/revised.bin");
+        EXPECT_EQ(failures[1].cause.rfind("size 1,4 KB does not match the listing's 2 KB", 0), 0u) << failures[1].cause;
     }
     EXPECT_EQ(fs::file_size(lroot / "encoded.bin"), 8u);
-    EXPECT_EQ(fs::file_size(lroot / "revised.bin"), 1500u);
+    EXPECT_FALSE(fs::exists(lroot / "revised.bin"));
     EXPECT_FALSE(hasTemporary(lroot));
 }
 

@@ -576,6 +576,42 @@ TEST_F(ExplorerActions, PartlyFailedDownloadNamesTheFilesThatFailed)
     EXPECT_EQ(fileText(downloads.path() + "/d.pdf"), "ddd");
 }
 
+// A page sent in a file's place (a proxy's, a sign-in page) lies far from
+// the size its row shows: it is neither kept nor opened, and the status
+// names both sizes.
+TEST_F(ExplorerActions, ABodyItsRowContradictsIsNeitherKeptNorOpened)
+{
+    QTemporaryDir data;
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const QString cache = data.path() + "/Kestrune/veltranecache/";
+    server.addFile("/ftp/spec.doc", "<html><body><h1>Sign in</h1><form>user, password</form></body></html>");
+    server.setListingSizeOverride("/ftp/spec.doc", "1,9 KB");
+    server.addFile("/ftp/fine.doc", std::string(2000, 'f'));
+    DesktopRecorder desktop;
+    auto w = window();
+
+    testing::internal::CaptureStdout();
+    doubleClick(*w, "spec.doc");
+    EXPECT_TRUE(waitUntil([&] { return status(*w).rfind("Can not download: spec.doc\n  : ", 0) == 0; }))
+        << status(*w);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(status(*w).find("size 0 KB does not match the listing's 1,9 KB"), std::string::npos) << status(*w);
+    EXPECT_TRUE(desktop.calls().empty());
+    EXPECT_FALSE(QFile::exists(cache + "spec.doc"));
+
+    select(*w, {"fine.doc", "spec.doc"});
+    testing::internal::CaptureStdout();
+    QTest::mousePress(w->labelDownload, Qt::LeftButton);
+    ASSERT_TRUE(waitOnStatus(w->statusbar, [&] { return status(*w).find("files failed") != std::string::npos; }))
+        << status(*w);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status(*w), "1 of 2 files failed: spec.doc");
+    EXPECT_EQ(QDir(downloads.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList{"fine.doc"});
+    qputenv("XDG_DATA_HOME", saved);
+}
+
 // A cached archive that does not open as one would fail from the cache for
 // ever: it is removed, and the next double-click fetches it again.
 TEST_F(ExplorerActions, DamagedCachedArchiveIsRemovedAndFetchedAgain)
@@ -610,7 +646,10 @@ TEST_F(ExplorerActions, DamagedCachedArchiveIsRemovedAndFetchedAgain)
         EXPECT_FALSE(QFileInfo::exists(cache + c.name));
         EXPECT_FALSE(QFileInfo::exists(cache + folder));
 
+        // The server's copy is mended; the reloaded row shows its size.
         server.addFile("/ftp/" + c.name.toStdString(), good);
+        w->labelRefreshLeftClicked();
+        ASSERT_TRUE(idle(*w));
         server.resetCounters();
         doubleClick(*w, c.name);
         opened.push_back("path " + (cache + folder + "/a.doc").toStdString());
