@@ -1,9 +1,10 @@
+#include "remote/boundedparse.h"
 #include "remote/listing.h"
 #include "remote/listingslices.h"
+#include "remote/nestingscan.h"
 #include "remote/utf8.h"
 
-#include <gumbo.h>
-
+#include <chrono>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -67,6 +68,7 @@ struct Outline {
     std::vector<Range> rowsInRows;  // the rows inside each row (itself not)
     std::vector<const GumboNode *> rowNodes;
     std::vector<const GumboNode *> cells;
+    bool headingRow = false;  // a row of header cells only: the column titles of a listing
 
     explicit Outline(const GumboNode *root)
     {
@@ -77,14 +79,16 @@ struct Outline {
             unsigned next;
             size_t table;  // the number of the table or row this node is, else NONE
             size_t row;
+            size_t headersBefore;
         };
-        std::vector<Frame> stack{{root, 0, NONE, NONE}};
+        size_t headers = 0;
+        std::vector<Frame> stack{{root, 0, NONE, NONE, 0}};
         while (!stack.empty()) {
             Frame &top = stack.back();
             const GumboVector *children = childrenOf(top.node);
             if (children && top.next < children->length) {
                 const auto *child = static_cast<const GumboNode *>(children->data[top.next++]);
-                Frame frame{child, 0, NONE, NONE};
+                Frame frame{child, 0, NONE, NONE, headers};
                 if (isHtml(child, GUMBO_TAG_TABLE)) {
                     frame.table = tables.size();
                     tables.push_back({rows.size(), NONE});
@@ -95,6 +99,8 @@ struct Outline {
                     rowNodes.push_back(child);
                 } else if (isHtml(child, GUMBO_TAG_TD)) {
                     cells.push_back(child);
+                } else if (isHtml(child, GUMBO_TAG_TH)) {
+                    ++headers;
                 }
                 stack.push_back(frame);
                 continue;
@@ -104,6 +110,8 @@ struct Outline {
             if (top.row != NONE) {
                 rows[top.row].end = cells.size();
                 rowsInRows[top.row].end = rows.size();
+                if (rows[top.row].begin == rows[top.row].end && headers > top.headersBefore)
+                    headingRow = true;
             }
             stack.pop_back();
         }
@@ -162,29 +170,12 @@ private:
 // A parsed page with its outline; the tree goes with it.
 class Parsed {
 public:
-    explicit Parsed(const std::string &html)
-        : m_options(optionsForListings()),
-          m_output(gumbo_parse_with_options(&m_options, html.data(), html.size())),
-          outline(m_output ? m_output->document : nullptr)
+    Parsed(const std::string &html, const ParseLimits &limits) : m_parse(html, limits), outline(m_parse.document())
     {
     }
-    ~Parsed()
-    {
-        if (m_output)
-            gumbo_destroy_output(&m_options, m_output);
-    }
-    Parsed(const Parsed &) = delete;
-    Parsed &operator=(const Parsed &) = delete;
 
 private:
-    static GumboOptions optionsForListings()
-    {
-        GumboOptions options = kGumboDefaultOptions;
-        options.max_errors = 0;  // not needed here, and a broken page makes one per tag
-        return options;
-    }
-    GumboOptions m_options;
-    GumboOutput *m_output;
+    BoundedParse m_parse;
 
 public:
     const Outline outline;
@@ -218,6 +209,9 @@ std::vector<ListingEntry> entriesOf(const Outline &page, Insertion *insertion = 
     size_t total = 0;
     for (const Range &t : page.tables)
         total += entriesUpTo[t.end] - entriesUpTo[t.begin];
+    if (total > MAX_LISTING_ENTRIES)
+        throw ListingError(ListingError::TooLarge, "Listing page holds more than "
+                                                       + std::to_string(MAX_LISTING_ENTRIES) + " entries");
     std::vector<ListingEntry> entries;
     entries.reserve(total);
 
@@ -282,7 +276,7 @@ std::vector<std::uint32_t> tablesAround(const Outline &page)
 // page would have reached there; the head and tail are parsed once more
 // around a stand-in row, whose place takes the slices' entries. Nothing when
 // the page does not lend itself to it (then it is parsed whole).
-std::optional<std::vector<ListingEntry>> inSlices(const std::string &html, size_t sliceBytes)
+std::optional<ListingPage> inSlices(const std::string &html, size_t sliceBytes, const ParseLimits &limits)
 {
     const auto run = findSliceRun(html, sliceBytes);
     if (!run)
@@ -290,7 +284,7 @@ std::optional<std::vector<ListingEntry>> inSlices(const std::string &html, size_
     const std::string head = html.substr(0, run->begin);
     const std::string tail = html.substr(run->end);
 
-    const Parsed skeleton(head + "<tr></tr>" + tail);
+    const Parsed skeleton(head + "<tr></tr>" + tail, limits);
     const Outline &outline = skeleton.outline;
     Insertion insertion;
     for (size_t r = 0; r < outline.rows.size(); ++r)
@@ -301,8 +295,9 @@ std::optional<std::vector<ListingEntry>> inSlices(const std::string &html, size_
     const std::uint32_t holders = tablesAround(outline)[insertion.row];
 
     size_t sliceCells = 0;
+    bool headingRow = outline.headingRow;
     for (const Slice &slice : run->slices) {
-        const Parsed part(head + html.substr(slice.begin, slice.end - slice.begin) + tail);
+        const Parsed part(head + html.substr(slice.begin, slice.end - slice.begin) + tail, limits);
         const Outline &o = part.outline;
         const std::vector<std::uint32_t> around = tablesAround(o);
         const size_t from = head.size(), to = head.size() + (slice.end - slice.begin);
@@ -318,6 +313,7 @@ std::optional<std::vector<ListingEntry>> inSlices(const std::string &html, size_
         }
         if (rows != slice.rows)
             return std::nullopt;
+        headingRow = headingRow || o.headingRow;
         // The slice's rows are the only rows of their part between head and
         // tail: their entries are those of the part less those of a page
         // made of the head and the tail alone, which the skeleton gives.
@@ -343,23 +339,42 @@ std::optional<std::vector<ListingEntry>> inSlices(const std::string &html, size_
             insertion.holdsIt[r] = true;
         }
     }
-    return entriesOf(outline, &insertion);
+    ListingPage page;
+    page.entries = entriesOf(outline, &insertion);
+    page.isListing = !page.entries.empty() || headingRow;
+    return page;
 }
 
 } // namespace
 
 std::vector<ListingEntry> find_list(const std::string &html)
 {
-    return find_list(html, LISTING_SLICE_BYTES);
+    return read_listing(html).entries;
 }
 
 std::vector<ListingEntry> find_list(const std::string &html, std::size_t sliceBytes)
 {
+    return read_listing(html, nullptr, sliceBytes).entries;
+}
+
+ListingPage read_listing(const std::string &html, const std::atomic<bool> *cancel, std::size_t sliceBytes)
+{
+    if (html.size() > MAX_LISTING_BYTES)
+        throw ListingError(ListingError::TooLarge, "Listing page larger than "
+                                                       + std::to_string(MAX_LISTING_BYTES / (1024 * 1024)) + " MiB");
+    checkNesting(html, cancel);
+    ParseLimits limits;
+    limits.cancel = cancel;
+    limits.maxBytes = MAX_PARSER_BYTES;
+    limits.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(MAX_PARSE_SECONDS);
     if (sliceBytes > 0 && html.size() >= 2 * sliceBytes)
-        if (auto entries = inSlices(html, sliceBytes))
-            return std::move(*entries);
-    const Parsed page(html);
-    return entriesOf(page.outline);
+        if (auto page = inSlices(html, sliceBytes, limits))
+            return std::move(*page);
+    const Parsed parsed(html, limits);
+    ListingPage page;
+    page.entries = entriesOf(parsed.outline);
+    page.isListing = !page.entries.empty() || parsed.outline.headingRow;
+    return page;
 }
 
 } // namespace remote

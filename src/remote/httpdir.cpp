@@ -1,18 +1,10 @@
 #include "remote/http.h"
 #include "remote/listing.h"
 #include "remote/printline.h"
+#include "remote/textutil.h"
 #include "remote/urlencode.h"
 
-#include <iostream>
-
 namespace remote {
-
-namespace {
-
-// A listing of 20,000 entries is about 3 MB; anything near this is no listing.
-constexpr std::size_t MAX_LISTING_BYTES = 64 * 1024 * 1024;
-
-} // namespace
 
 std::optional<std::vector<ListingEntry>> httpdir(const ProxySettings &proxy,
                                                  const std::optional<std::string> &rfolder,
@@ -33,7 +25,21 @@ std::optional<std::vector<ListingEntry>> httpdir(const ProxySettings &proxy,
     if (r.isError())
         throw r.statusError();
     const std::string contentType = r.header("Content-Type").value_or("");
-    return find_list(decode_body(std::move(r.body), contentType));
+    ListingPage page;
+    try {
+        page = read_listing(decode_body(std::move(r.body), contentType), cancel);
+    } catch (const ListingError &e) {
+        const bool cancelled = e.cause() == ListingError::Cancelled;
+        throw HttpError(e.what() + std::string(": ") + url, cancelled ? FailureKind::Cancelled : FailureKind::Other);
+    }
+    if (!page.isListing) {
+        // What came instead helps tell a login page from a file.
+        const std::string type = lower(contentType.substr(0, contentType.find(';')));
+        const bool html = type.empty() || trim(type) == "text/html";
+        throw HttpError("No folder listing in the answer" + (html ? std::string() : " (" + trim(type) + ")") + ": "
+                        + url);
+    }
+    return std::move(page.entries);
 }
 
 } // namespace remote

@@ -1,4 +1,5 @@
 #pragma once
+#include "remote/listingbounds.h"
 #include "remote/proxysettings.h"
 
 #include <atomic>
@@ -35,6 +36,18 @@ constexpr std::size_t LISTING_SLICE_BYTES = 1024 * 1024;
 // result is the same whatever the size of the slices.
 std::vector<ListingEntry> find_list(const std::string &html, std::size_t sliceBytes);
 
+// What a page gives: its entries, and whether it is a folder listing at
+// all: one with entries, or with a row of column titles alone (header
+// cells only), as the page of an empty folder has.
+struct ListingPage {
+    std::vector<ListingEntry> entries;
+    bool isListing = false;
+};
+// Raises ListingError when the page passes a bound of listingbounds.h (the
+// find_list above too) or `cancel` is set.
+ListingPage read_listing(const std::string &html, const std::atomic<bool> *cancel = nullptr,
+                         std::size_t sliceBytes = LISTING_SLICE_BYTES);
+
 // Decodes a page body to UTF-8 as browsers do: a byte-order mark, else the
 // charset of the Content-Type header, else that of the page's meta tag (the
 // Latin-1 and ASCII labels meaning windows-1252), else UTF-8 when the bytes
@@ -43,8 +56,10 @@ std::string decode_body(std::string body, const std::string &contentType);
 
 // The entries of the remote folder `rfolder` below `baseurl`. Prints
 // "rfolder is None !!!!" and returns nothing when `rfolder` is absent.
-// `cancel`, when set, aborts the request at once; `freshConnection` opens a
-// new connection instead of reusing a kept-alive one.
+// `cancel`, when set, aborts the request or the parse at once;
+// `freshConnection` opens a new connection instead of reusing a kept-alive
+// one. An answer that holds no listing, or passes a bound of
+// listingbounds.h, raises an HttpError that names the cause and the URL.
 std::optional<std::vector<ListingEntry>> httpdir(const ProxySettings &proxy,
                                                  const std::optional<std::string> &rfolder,
                                                  const std::string &baseurl,

@@ -1,35 +1,13 @@
 #include "remote/listingslices.h"
+#include "remote/tagsyntax.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <set>
 #include <string_view>
 
 namespace remote {
 
 namespace {
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
-bool isAlpha(char c)
-{
-    return std::isalpha(static_cast<unsigned char>(c)) != 0;
-}
-
-bool startsWithNoCase(std::string_view s, size_t at, const char *word)
-{
-    const size_t n = std::strlen(word);
-    if (at + n > s.size())
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(s[at + i])) != word[i])
-            return false;
-    return true;
-}
 
 // Elements that stay inside the cell that holds them and change neither the
 // tokenizer's state nor the table's: no raw text, no tables, no forms, no
@@ -39,77 +17,6 @@ const std::set<std::string> INLINE = {
     "em",   "font", "i",  "img", "kbd",    "mark",   "p",    "q",     "s",    "samp", "small", "span",
     "strike", "strong", "sub", "sup", "time", "tt", "u", "var", "wbr",
 };
-
-// The end of the tag whose name ends at `at` (the index of its ">"), read
-// as the HTML tokenizer reads attributes; npos when the text ends first.
-size_t tagEnd(std::string_view s, size_t at)
-{
-    enum { BEFORE_NAME, NAME, AFTER_NAME, BEFORE_VALUE, DOUBLE_QUOTED, SINGLE_QUOTED, UNQUOTED, AFTER_QUOTED } state =
-        BEFORE_NAME;
-    for (size_t i = at; i < s.size(); ++i) {
-        const char c = s[i];
-        switch (state) {
-        case BEFORE_NAME:
-            if (c == '>')
-                return i;
-            if (!isSpace(c) && c != '/')
-                state = NAME;
-            break;
-        case NAME:
-            if (c == '>')
-                return i;
-            if (isSpace(c))
-                state = AFTER_NAME;
-            else if (c == '/')
-                state = BEFORE_NAME;
-            else if (c == '=')
-                state = BEFORE_VALUE;
-            break;
-        case AFTER_NAME:
-            if (c == '>')
-                return i;
-            if (c == '/')
-                state = BEFORE_NAME;
-            else if (c == '=')
-                state = BEFORE_VALUE;
-            else if (!isSpace(c))
-                state = NAME;
-            break;
-        case BEFORE_VALUE:
-            if (c == '>')
-                return i;
-            if (c == '"')
-                state = DOUBLE_QUOTED;
-            else if (c == '\'')
-                state = SINGLE_QUOTED;
-            else if (!isSpace(c))
-                state = UNQUOTED;
-            break;
-        case DOUBLE_QUOTED:
-            if (c == '"')
-                state = AFTER_QUOTED;
-            break;
-        case SINGLE_QUOTED:
-            if (c == '\'')
-                state = AFTER_QUOTED;
-            break;
-        case UNQUOTED:
-            if (c == '>')
-                return i;
-            if (isSpace(c))
-                state = BEFORE_NAME;
-            break;
-        case AFTER_QUOTED:
-            if (c == '>')
-                return i;
-            state = BEFORE_NAME;
-            if (!isSpace(c) && c != '/')
-                state = NAME;
-            break;
-        }
-    }
-    return std::string_view::npos;
-}
 
 // The rows that begin in a stretch from one "</tr>" to the next, or -1 when
 // the stretch holds anything else than plain rows. It starts and ends
@@ -123,20 +30,17 @@ int plainRows(std::string_view s)
         if (c == '\0')
             return -1;
         if (c != '<') {
-            if (!inCell && !isSpace(c))
+            if (!inCell && !isHtmlSpace(c))
                 return -1;  // text in a table outside cells moves before the table
             ++i;
             continue;
         }
         const bool end = i + 1 < s.size() && s[i + 1] == '/';
         const size_t nameStart = i + (end ? 2 : 1);
-        if (nameStart >= s.size() || !isAlpha(s[nameStart]))
+        if (nameStart >= s.size() || !isAsciiAlpha(s[nameStart]))
             return -1;  // comments, doctypes, processing instructions, a lone "<"
-        size_t nameEnd = nameStart;
-        while (nameEnd < s.size() && !isSpace(s[nameEnd]) && s[nameEnd] != '/' && s[nameEnd] != '>')
-            ++nameEnd;
-        std::string name(s.substr(nameStart, nameEnd - nameStart));
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+        const size_t nameEnd = tagNameEnd(s, nameStart);
+        const std::string name = tagName(s, nameStart, nameEnd);
         const size_t close = tagEnd(s, nameEnd);
         if (close == std::string_view::npos)
             return -1;

@@ -267,3 +267,37 @@ TEST_F(Engine, BadFilesFailAndTheRunGoesOn)
     EXPECT_NE(failure->find("503"), std::string::npos) << *failure;
     EXPECT_EQ(contents(lroot), (std::vector<std::string>{"blocked.txt/", "blocked.txt/keep.txt", "ok.txt"}));
 }
+
+// A folder answered with something that is no listing, or with a page past
+// the parser's bounds, is a failed folder, not an empty one; what was
+// already mirrored below it stays on disk.
+TEST_F(Engine, AnswersThatAreNoListingFailTheirFolder)
+{
+    server.addFile("/n/a.txt", "a");
+    server.addFile("/n/login/kept.txt", "k");
+    server.setPage("/n/login", "<html><body><form>Please log in <input name=u></form></body></html>");
+    server.addFile("/n/deep/kept.txt", "k");
+    std::string deep = "<table>";
+    for (int i = 0; i < 20000; ++i)
+        deep += "<div>";
+    server.setPage("/n/deep", deep);
+    fs::create_directories(lroot / "login");
+    { std::ofstream(lroot / "login" / "kept.txt") << "kept"; }
+
+    Mirror mirror(rec.statusCallback(), rec.messageCallback());
+    run(mirror, "/n");
+
+    std::vector<std::string> causes;
+    for (const auto &f : mirror.failures()) {
+        EXPECT_EQ(f.kind, MirrorFailure::Kind::Folder) << f.cause;
+        causes.push_back(f.remotePath + " " + f.cause);
+    }
+    std::sort(causes.begin(), causes.end());
+    EXPECT_EQ(causes, (std::vector<std::string>{
+                          "/n/deep Listing page nested too deeply (more than 10000 elements open at once): "
+                              + server.baseUrl() + "/n/deep",
+                          "/n/login No folder listing in the answer: " + server.baseUrl() + "/n/login"}));
+    EXPECT_EQ(rec.status.back(), "Downloading files [1/1]: Ended with 2 failures");
+    EXPECT_EQ(server.requestsOf("/n/login"), 1);  // not tried again
+    EXPECT_EQ(contents(lroot), (std::vector<std::string>{"a.txt", "deep/", "login/", "login/kept.txt"}));
+}

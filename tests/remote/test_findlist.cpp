@@ -126,16 +126,31 @@ TEST(FindList, NestedTablesCountTheirRowsOncePerTable)
 
 TEST(FindList, DeeplyNestedMarkupDoesNotExhaustTheStack)
 {
-    std::string html = "<table><tr><td></td><td>deep</td><td>d</td><td>";
-    for (int i = 0; i < 200000; ++i)
-        html += "<span>";
-    html += "1 KB</td></tr></table>";
-    // Run where the stack is as small as a worker thread's may be.
-    std::vector<remote::ListingEntry> entries;
-    std::thread t([&] { entries = find_list(html); });
-    t.join();
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].size, std::optional<std::string>("1 KB"));
+    // Just within the bound of open elements, and far past it: the first
+    // parses, the second fails; neither may exhaust the stack.
+    for (const int spans : {9000, 200000}) {
+        std::string html = "<table><tr><td></td><td>deep</td><td>d</td><td>";
+        for (int i = 0; i < spans; ++i)
+            html += "<span>";
+        html += "1 KB</td></tr></table>";
+        // Run where the stack is as small as a worker thread's may be.
+        std::vector<remote::ListingEntry> entries;
+        std::string failure;
+        std::thread t([&] {
+            try {
+                entries = find_list(html);
+            } catch (const remote::ListingError &e) {
+                failure = e.what();
+            }
+        });
+        t.join();
+        if (spans > remote::MAX_LISTING_DEPTH) {
+            EXPECT_EQ(failure, "Listing page nested too deeply (more than 10000 elements open at once)");
+            continue;
+        }
+        ASSERT_EQ(entries.size(), 1u) << failure;
+        EXPECT_EQ(entries[0].size, std::optional<std::string>("1 KB"));
+    }
 }
 
 namespace {

@@ -78,11 +78,41 @@ TEST(HttpDir, FailuresNameCauseAndUrl)
     }
 }
 
-TEST(HttpDir, PageWithoutTableIsEmpty)
+// An answer that is no listing would be taken for an empty folder: the
+// mirror would report it completed and the explorer show nothing.
+TEST(HttpDir, AnswerWithoutAListingFails)
 {
     testsupport::ListingServer server;
-    server.setPage("/odd/", "<html><body>Please log in</body></html>");
-    const auto entries = httpdir(ProxySettings(), std::string("/odd/"), server.baseUrl());
+    const struct {
+        const char *path;
+        std::string body;
+        const char *contentType;
+        const char *cause;
+    } cases[] = {
+        {"/login/", "<html><body><form><p>Please log in <input name=u></form></body></html>", "text/html",
+         "No folder listing in the answer: "},
+        {"/layout/", "<table><tr><td>User</td><td><input name=u></td></tr></table>", "text/html; charset=utf-8",
+         "No folder listing in the answer: "},
+        {"/pdf/", std::string("%PDF-1.7\n\0\xE2\xE3\xCF\xD3\n1 0 obj <</Type /Catalog>>", 45), "application/pdf",
+         "No folder listing in the answer (application/pdf): "},
+        {"/binary/", std::string("\x1F\x8B\x08\0\0\0\0\0<\xFF\0\x01", 12), "application/octet-stream",
+         "No folder listing in the answer (application/octet-stream): "},
+        {"/blank/", "", "text/html", "No folder listing in the answer: "},
+    };
+    for (const auto &c : cases) {
+        server.setPage(c.path, c.body, c.contentType);
+        try {
+            httpdir(ProxySettings(), std::string(c.path), server.baseUrl());
+            ADD_FAILURE() << c.path << ": no failure raised";
+        } catch (const remote::HttpError &e) {
+            EXPECT_EQ(e.what(), c.cause + server.baseUrl() + c.path);
+            EXPECT_FALSE(e.transient()) << c.path;
+        }
+    }
+
+    // An empty folder's page: its table holds the column titles alone.
+    server.addFolder("/empty");
+    const auto entries = httpdir(ProxySettings(), std::string("/empty/"), server.baseUrl());
     ASSERT_TRUE(entries);
     EXPECT_TRUE(entries->empty());
 }

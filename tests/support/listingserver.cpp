@@ -467,6 +467,8 @@ void ListingServer::handle(const void *reqp, void *resp)
     if (const auto p = m_pages.find(path); p != m_pages.end()) {
         ++m_listingRequests;
         m_listingPorts.insert(req.remote_port);
+        if (const auto e = m_encodings.find(path); e != m_encodings.end())
+            res.set_header("Content-Encoding", e->second);
         res.set_content(p->second.first, p->second.second.c_str());
         return;
     }

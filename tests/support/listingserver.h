@@ -70,7 +70,7 @@ public:
     void setStalled(const std::string &path, bool stalled);
     // Requests that hang at this moment.
     int stalledNow() const { return m_stalledNow; }
-    // Sends the file at `path` with this Content-Encoding, unasked.
+    // Sends the file or page at `path` with this Content-Encoding, unasked.
     void setContentEncoding(const std::string &path, const std::string &encoding);
     // How often `path` was requested.
     int requestsOf(const std::string &path) const;

@@ -398,6 +398,31 @@ TEST_F(Browse, FailedNavigationKeepsTheFolderShown)
     EXPECT_EQ(status(w), "2 items in /tsg_sa/");
 }
 
+// An answer that is no listing, or a page past the parser's bounds, is a
+// failed navigation with its cause, not an empty folder.
+TEST_F(Browse, AnswerThatIsNoListingShowsItsCause)
+{
+    server.addFile("/tsg_sa/index.htm", "x");
+    server.setPage("/login/", "<html><body><form>Please log in <input name=u></form></body></html>");
+    std::string deep = "<table>";
+    for (int i = 0; i < 20000; ++i)
+        deep += "<template>";
+    server.setPage("/deep/", deep);
+    MainWindow w(base, "/tsg_sa/", downloads.path());
+    ASSERT_TRUE(idle(w));
+    const std::pair<const char *, std::string> cases[] = {
+        {"/login/", "No folder listing in the answer"},
+        {"/deep/", "Listing page nested too deeply (more than 10000 elements open at once)"},
+    };
+    for (const auto &[path, cause] : cases) {
+        w.clickToFolder(path);
+        ASSERT_TRUE(idle(w));
+        EXPECT_EQ(status(w), cause + ": " + server.baseUrl() + path);
+        EXPECT_EQ(w.getCurrentPath(), "/tsg_sa/");
+        EXPECT_EQ(names(w), Strings{"index.htm"});
+    }
+}
+
 TEST_F(Browse, LongStatusTextsAreElidedOnOneLine)
 {
     MainWindow w(base, "/", downloads.path());

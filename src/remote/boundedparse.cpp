@@ -1,0 +1,121 @@
+#include "remote/boundedparse.h"
+#include "remote/listingbounds.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace remote {
+
+struct BoundedParse::Block {
+    Block *prev;
+    Block *next;
+    std::size_t size;
+};
+
+namespace {
+
+constexpr std::size_t HEADER =
+    (sizeof(BoundedParse *) * 3 + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+// The clock is read once every so many blocks: a tag takes at least one.
+constexpr unsigned CLOCK_EVERY = 4096;
+
+} // namespace
+
+BoundedParse::BoundedParse(std::string_view html, const ParseLimits &limits) : m_limits(limits)
+{
+    static_assert(sizeof(Block) <= HEADER);
+    m_options = kGumboDefaultOptions;
+    m_options.allocator = &BoundedParse::allocate;
+    m_options.deallocator = &BoundedParse::deallocate;
+    m_options.userdata = this;
+    m_options.max_errors = 0;  // not needed here, and a broken page makes one per tag
+    if (run(html))
+        return;
+    releaseAll();
+    switch (m_stop) {
+    case Stop::Cancelled:
+        throw ListingError(ListingError::Cancelled, "Listing cancelled");
+    case Stop::Time:
+        throw ListingError(ListingError::TooLarge, "Listing page takes longer than " + std::to_string(MAX_PARSE_SECONDS)
+                                                       + " s to parse");
+    default:
+        throw ListingError(ListingError::TooLarge, "Listing page needs more than "
+                                                       + std::to_string(m_limits.maxBytes / (1024 * 1024))
+                                                       + " MiB of memory to parse");
+    }
+}
+
+BoundedParse::~BoundedParse()
+{
+    releaseAll();
+}
+
+// gumbo is C: leaving it by longjmp passes no destructor, and every block it
+// took is on the list.
+bool BoundedParse::run(std::string_view html)
+{
+    if (setjmp(m_escape) != 0)
+        return false;
+    m_output = gumbo_parse_with_options(&m_options, html.data(), html.size());
+    return true;
+}
+
+void BoundedParse::stop(Stop why)
+{
+    m_stop = why;
+    std::longjmp(m_escape, 1);
+}
+
+void *BoundedParse::allocate(void *self, std::size_t size)
+{
+    auto *p = static_cast<BoundedParse *>(self);
+    if (p->m_limits.cancel && p->m_limits.cancel->load(std::memory_order_relaxed))
+        p->stop(Stop::Cancelled);
+    if (++p->m_calls % CLOCK_EVERY == 0 && std::chrono::steady_clock::now() > p->m_limits.deadline)
+        p->stop(Stop::Time);
+    if (size > p->m_limits.maxBytes || p->m_held + HEADER + size > p->m_limits.maxBytes)
+        p->stop(Stop::Memory);
+    auto *raw = static_cast<char *>(std::malloc(HEADER + size));
+    if (!raw)
+        p->stop(Stop::Memory);
+    auto *block = reinterpret_cast<Block *>(raw);
+    block->prev = nullptr;
+    block->next = p->m_blocks;
+    block->size = size;
+    if (p->m_blocks)
+        p->m_blocks->prev = block;
+    p->m_blocks = block;
+    p->m_held += HEADER + size;
+    if (p->m_held > p->m_peak)
+        p->m_peak = p->m_held;
+    return raw + HEADER;
+}
+
+void BoundedParse::deallocate(void *self, void *ptr)
+{
+    if (!ptr)
+        return;
+    auto *p = static_cast<BoundedParse *>(self);
+    auto *block = reinterpret_cast<Block *>(static_cast<char *>(ptr) - HEADER);
+    if (block->prev)
+        block->prev->next = block->next;
+    else
+        p->m_blocks = block->next;
+    if (block->next)
+        block->next->prev = block->prev;
+    p->m_held -= HEADER + block->size;
+    std::free(block);
+}
+
+void BoundedParse::releaseAll()
+{
+    while (m_blocks) {
+        Block *next = m_blocks->next;
+        std::free(m_blocks);
+        m_blocks = next;
+    }
+    m_held = 0;
+    m_output = nullptr;
+}
+
+} // namespace remote

@@ -1,0 +1,56 @@
+#pragma once
+// gumbo's parse held to a memory bound, a cancel flag and a deadline. gumbo
+// has none of these and frees its tree by recursion (a deep page overflows
+// the stack): here every block it takes comes from this object, which stops
+// the parse when a bound is passed and frees the blocks itself, without
+// walking the tree.
+#include <atomic>
+#include <chrono>
+#include <csetjmp>
+#include <cstddef>
+#include <string_view>
+
+#include <gumbo.h>
+
+namespace remote {
+
+struct ParseLimits {
+    const std::atomic<bool> *cancel = nullptr;
+    std::size_t maxBytes = 0;
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+};
+
+class BoundedParse {
+public:
+    // Raises ListingError when a bound is passed or the flag is set.
+    BoundedParse(std::string_view html, const ParseLimits &limits);
+    ~BoundedParse();
+    BoundedParse(const BoundedParse &) = delete;
+    BoundedParse &operator=(const BoundedParse &) = delete;
+
+    const GumboNode *document() const { return m_output ? m_output->document : nullptr; }
+    // The most that the parse held at once.
+    std::size_t peakBytes() const { return m_peak; }
+
+private:
+    enum class Stop { None, Memory, Cancelled, Time };
+    struct Block;
+
+    static void *allocate(void *self, std::size_t size);
+    static void deallocate(void *self, void *ptr);
+    bool run(std::string_view html);
+    [[noreturn]] void stop(Stop why);
+    void releaseAll();
+
+    ParseLimits m_limits;
+    GumboOptions m_options;
+    GumboOutput *m_output = nullptr;
+    Block *m_blocks = nullptr;
+    std::size_t m_held = 0;
+    std::size_t m_peak = 0;
+    unsigned m_calls = 0;
+    Stop m_stop = Stop::None;
+    std::jmp_buf m_escape;
+};
+
+} // namespace remote

@@ -1,0 +1,39 @@
+#pragma once
+// What a listing page may ask of the parser. A real folder of the archive
+// (a few thousand rows, 2-3 MB) stays far below each bound; a page past one
+// is no listing that anybody reads, and parsing it would take the memory or
+// the time of the whole program.
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace remote {
+
+// The page as text, after decoding (the largest real folders are ~3 MB).
+constexpr std::size_t MAX_LISTING_BYTES = 32 * 1024 * 1024;
+// Elements open at once (a real listing: about 10; tables nested in cells
+// take 4 each).
+constexpr int MAX_LISTING_DEPTH = 10000;
+// The elements open at each tag, summed over the page: what the parser's
+// searches through its open elements cost. A 3 MB listing needs ~5 million.
+constexpr std::size_t MAX_LISTING_NESTING_WORK = 200'000'000;
+// The parser's memory for one parse (one slice of a long page, or a page
+// that cannot be sliced): a listing's tree takes about 15 times its text.
+constexpr std::size_t MAX_PARSER_BYTES = 128 * 1024 * 1024;
+// A last resort for pages that slip past the count of open elements.
+constexpr int MAX_PARSE_SECONDS = 20;
+// Entries a page may give (rows of nested tables count once per table).
+constexpr std::size_t MAX_LISTING_ENTRIES = 2'000'000;
+
+// A page that cannot be read as a folder listing; the text names the cause.
+class ListingError : public std::runtime_error {
+public:
+    enum Cause { NoListing, TooLarge, Cancelled };
+    ListingError(Cause cause, const std::string &what) : std::runtime_error(what), m_cause(cause) {}
+    Cause cause() const { return m_cause; }
+
+private:
+    Cause m_cause;
+};
+
+} // namespace remote

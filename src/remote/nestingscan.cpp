@@ -1,0 +1,433 @@
+#include "remote/nestingscan.h"
+#include "remote/listingbounds.h"
+#include "remote/tagsyntax.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace remote {
+
+namespace {
+
+using Names = std::unordered_set<std::string>;
+
+const Names VOID_ELEMENTS = {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "image",
+                             "img", "input", "keygen", "link", "meta", "param", "source", "track", "wbr"};
+// Their text is no markup (in HTML, not in SVG or MathML).
+const Names RAW_TEXT = {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes"};
+const Names SPECIAL = {
+    "address", "applet", "area", "article", "aside", "base", "basefont", "bgsound", "blockquote", "body", "br",
+    "button", "caption", "center", "col", "colgroup", "dd", "details", "dir", "div", "dl", "dt", "embed",
+    "fieldset", "figcaption", "figure", "footer", "form", "frame", "frameset", "h1", "h2", "h3", "h4", "h5", "h6",
+    "head", "header", "hgroup", "hr", "html", "iframe", "img", "input", "keygen", "li", "link", "listing", "main",
+    "marquee", "menu", "meta", "nav", "noembed", "noframes", "noscript", "object", "ol", "p", "param", "plaintext",
+    "pre", "script", "section", "select", "source", "style", "summary", "table", "tbody", "td", "template",
+    "textarea", "tfoot", "th", "thead", "title", "tr", "track", "ul", "wbr", "xmp"};
+const Names SCOPE = {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template"};
+const Names MARKERS = {"applet", "object", "marquee", "template", "td", "th", "caption"};
+const Names FORMATTING = {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong",
+                          "tt", "u"};
+// Opened inside SVG or MathML, they end it.
+const Names BREAKOUT = {"b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl", "dt", "em",
+                        "embed", "h1", "h2", "h3", "h4", "h5", "h6", "head", "hr", "i", "img", "li", "listing",
+                        "menu", "meta", "nobr", "ol", "p", "pre", "ruby", "s", "small", "span", "strong", "strike",
+                        "sub", "sup", "table", "tt", "u", "ul", "var"};
+// Inside these, SVG and MathML hold HTML again.
+const Names INTEGRATION = {"foreignobject", "desc", "title", "mi", "mo", "mn", "ms", "mtext"};
+const Names CLOSES_P = {"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div",
+                        "dl", "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "main", "menu",
+                        "nav", "ol", "p", "section", "summary", "ul", "h1", "h2", "h3", "h4", "h5", "h6", "pre",
+                        "listing", "form", "hr", "xmp", "plaintext", "li", "dd", "dt"};
+const Names HEADINGS = {"h1", "h2", "h3", "h4", "h5", "h6"};
+const Names CLOSED_IN_SCOPE = {"address", "article", "aside", "blockquote", "button", "center", "details", "dialog",
+                               "dir", "div", "dl", "fieldset", "figcaption", "figure", "footer", "header", "hgroup",
+                               "listing", "main", "menu", "nav", "ol", "pre", "section", "summary", "ul", "dd",
+                               "dt", "applet", "marquee", "object"};
+const Names TABLE_PARTS = {"td", "th", "tr", "tbody", "thead", "tfoot", "table", "caption", "colgroup"};
+
+enum Flag : unsigned {
+    FOREIGN = 1,
+    IS_SPECIAL = 2,
+    STRONG = 4,  // special, but neither address, div nor p
+    IS_SCOPE = 8,
+    TABLE_SCOPE = 16,
+    MARKER = 32,
+    IS_INTEGRATION = 64,
+    IS_FORMATTING = 128,
+};
+
+unsigned htmlFlags(const std::string &name)
+{
+    unsigned f = 0;
+    if (SPECIAL.count(name))
+        f |= IS_SPECIAL | (name == "address" || name == "div" || name == "p" ? 0u : unsigned(STRONG));
+    if (SCOPE.count(name))
+        f |= IS_SCOPE;
+    if (name == "html" || name == "table" || name == "template")
+        f |= TABLE_SCOPE;
+    if (MARKERS.count(name))
+        f |= MARKER;
+    if (FORMATTING.count(name))
+        f |= IS_FORMATTING;
+    return f;
+}
+
+// html and body (or head), which every page has.
+constexpr int BASE_DEPTH = 2;
+
+int top(const std::vector<int> &positions)
+{
+    return positions.empty() ? -1 : positions.back();
+}
+
+// The parser's open elements as far as the text tells them, with the
+// formatting elements it would open again counted as open.
+class OpenElements {
+public:
+    int depth() const { return int(m_stack.size() + m_detached); }
+    int size() const { return int(m_stack.size()); }
+    bool empty() const { return m_stack.empty(); }
+    const std::string &topName() const { return m_stack.back().name; }
+    unsigned topFlags() const { return m_stack.back().flags; }
+    bool foreignContext() const { return !empty() && (topFlags() & FOREIGN) && !(topFlags() & IS_INTEGRATION); }
+
+    int topmost(const std::string &name) const
+    {
+        const auto it = m_byName.find(name);
+        return it == m_byName.end() ? -1 : top(it->second);
+    }
+    int topmost(std::initializer_list<const char *> names) const
+    {
+        int pos = -1;
+        for (const char *n : names)
+            pos = std::max(pos, topmost(std::string(n)));
+        return pos;
+    }
+    int special() const { return top(m_special); }
+    int strong() const { return top(m_strong); }
+    int scope() const { return top(m_scope); }
+    int tableScope() const { return top(m_tableScope); }
+    int html() const { return top(m_html); }
+
+    void push(const std::string &name, unsigned flags)
+    {
+        const int pos = int(m_stack.size());
+        m_stack.push_back({name, flags, m_detached});
+        m_byName[name].push_back(pos);
+        const std::pair<unsigned, std::vector<int> *> kinds[] = {
+            {IS_SPECIAL, &m_special}, {STRONG, &m_strong}, {IS_SCOPE, &m_scope}, {TABLE_SCOPE, &m_tableScope}};
+        for (const auto &[flag, positions] : kinds)
+            if (flags & flag)
+                positions->push_back(pos);
+        if (!(flags & FOREIGN))
+            m_html.push_back(pos);
+    }
+
+    // Closes the element at `pos` by its own tag, and all above it.
+    // Formatting elements above it stay in the parser's list and are opened
+    // again at the next text, up to the cell or other marker around them.
+    void closeFrom(int pos)
+    {
+        while (int(m_stack.size()) > pos) {
+            const int at = int(m_stack.size()) - 1;
+            const Entry &e = m_stack.back();
+            if (e.flags & MARKER)
+                m_detached = e.detachedBefore;
+            else if ((e.flags & IS_FORMATTING) && at > pos)
+                ++m_detached;
+            m_byName[e.name].pop_back();
+            for (std::vector<int> *positions : {&m_special, &m_strong, &m_scope, &m_tableScope, &m_html})
+                if (top(*positions) == at)
+                    positions->pop_back();
+            m_stack.pop_back();
+        }
+    }
+    void reopened()
+    {
+        if (m_detached > 0)
+            --m_detached;
+    }
+
+private:
+    struct Entry {
+        std::string name;
+        unsigned flags;
+        std::size_t detachedBefore;
+    };
+    std::vector<Entry> m_stack;
+    std::unordered_map<std::string, std::vector<int>> m_byName;
+    std::vector<int> m_special, m_strong, m_scope, m_tableScope, m_html;
+    std::size_t m_detached = 0;
+};
+
+class Scanner {
+public:
+    Scanner(std::string_view html, int maxDepth, std::size_t maxWork, const std::atomic<bool> *cancel)
+        : m_s(html), m_maxDepth(maxDepth), m_maxWork(maxWork), m_cancel(cancel)
+    {
+        m_nesting.depth = BASE_DEPTH;
+    }
+
+    Nesting run()
+    {
+        std::size_t i = 0, checked = 0;
+        while (i < m_s.size() && !m_done) {
+            if (i - checked > 65536) {
+                checked = i;
+                if (m_cancel && m_cancel->load(std::memory_order_relaxed))
+                    throw ListingError(ListingError::Cancelled, "Listing cancelled");
+            }
+            i = m_s.find('<', i);
+            if (i == std::string_view::npos || i + 1 >= m_s.size())
+                break;
+            const char c = m_s[i + 1];
+            if (c == '!')
+                i = afterMarkupDeclaration(i);
+            else if (c == '?')
+                i = afterBogusComment(i);
+            else if (c == '/' && i + 2 < m_s.size() && isAsciiAlpha(m_s[i + 2]))
+                i = afterTag(i + 2, true);
+            else if (c == '/')
+                i = afterBogusComment(i);
+            else if (isAsciiAlpha(c))
+                i = afterTag(i + 1, false);
+            else
+                ++i;
+        }
+        return m_nesting;
+    }
+
+private:
+    std::size_t afterBogusComment(std::size_t at)
+    {
+        const std::size_t end = m_s.find('>', at);
+        return end == std::string_view::npos ? m_s.size() : end + 1;
+    }
+
+    std::size_t afterMarkupDeclaration(std::size_t at)
+    {
+        if (m_s.compare(at, 4, "<!--") != 0)
+            return afterBogusComment(at);
+        // "<!-->" and "<!--->" are whole comments; "--!>" ends one too.
+        if (m_s.compare(at + 4, 1, ">") == 0)
+            return at + 5;
+        if (m_s.compare(at + 4, 2, "->") == 0)
+            return at + 6;
+        const std::size_t plain = m_s.find("-->", at + 4), bang = m_s.find("--!>", at + 4);
+        if (plain == std::string_view::npos && bang == std::string_view::npos)
+            return m_s.size();
+        return plain < bang ? plain + 3 : bang + 4;
+    }
+
+    std::size_t afterTag(std::size_t nameStart, bool endTag)
+    {
+        const std::size_t nameEnd = tagNameEnd(m_s, nameStart);
+        const std::size_t close = tagEnd(m_s, nameEnd);
+        if (close == std::string_view::npos)
+            return m_s.size();  // a tag cut off by the end of the page is dropped
+        const std::string name = tagName(m_s, nameStart, nameEnd);
+        if (endTag) {
+            endTagNamed(name);
+            count();
+            return close + 1;
+        }
+        const bool selfClosing = m_s[close - 1] == '/';
+        const int before = m_open.size();
+        if (!startTagNamed(name, selfClosing, m_s.substr(nameEnd, close - nameEnd))) {
+            // An element closed at once (img, br) is still one level deeper.
+            count(m_open.size() > before ? 0 : 1);
+            return close + 1;
+        }
+        m_open.push(name, htmlFlags(name));
+        count();
+        m_open.closeFrom(lastIndex());
+        return afterRawText(close + 1, name);
+    }
+
+    // The end of a script, style or the like: its end tag, else the page's.
+    std::size_t afterRawText(std::size_t from, const std::string &name)
+    {
+        for (std::size_t at = m_s.find("</", from); at != std::string_view::npos; at = m_s.find("</", at + 2)) {
+            const std::size_t after = at + 2 + name.size();
+            if (startsWithNoCase(m_s, at + 2, name.c_str())
+                && (after >= m_s.size() || isHtmlSpace(m_s[after]) || m_s[after] == '/' || m_s[after] == '>'))
+                return at;
+        }
+        return m_s.size();
+    }
+
+    void count(int leaf = 0)
+    {
+        const int depth = m_open.depth() + BASE_DEPTH + leaf;
+        m_nesting.depth = std::max(m_nesting.depth, depth);
+        m_nesting.work += std::size_t(depth);
+        if ((m_maxDepth > 0 && m_nesting.depth > m_maxDepth) || (m_maxWork > 0 && m_nesting.work > m_maxWork))
+            m_done = true;
+    }
+
+    // Whether the element's text is raw text, to be skipped.
+    bool startTagNamed(const std::string &name, bool selfClosing, std::string_view attributes)
+    {
+        if (m_open.foreignContext()) {
+            const bool fontBreaks = name == "font"
+                                    && (attributes.find("color") != std::string_view::npos
+                                        || attributes.find("face") != std::string_view::npos
+                                        || attributes.find("size") != std::string_view::npos);
+            if (!BREAKOUT.count(name) && !fontBreaks) {
+                if (!selfClosing)
+                    m_open.push(name, FOREIGN | (INTEGRATION.count(name) ? IS_INTEGRATION | IS_SCOPE | IS_SPECIAL | STRONG : 0));
+                return false;
+            }
+            while (m_open.foreignContext())
+                m_open.closeFrom(lastIndex());
+        }
+        if (name == "html" || name == "body" || name == "head" || name == "frameset")
+            return false;
+        if (name == "svg" || name == "math") {
+            if (!selfClosing)
+                m_open.push(name, FOREIGN);
+            return false;
+        }
+        if (name == "li")
+            closeListItem(m_open.topmost("li"));
+        else if (name == "dd" || name == "dt")
+            closeListItem(m_open.topmost({"dd", "dt"}));
+        if (CLOSES_P.count(name))
+            closeP();
+        if (HEADINGS.count(name) && !m_open.empty() && HEADINGS.count(m_open.topName()))
+            m_open.closeFrom(lastIndex());
+
+        if (name == "td" || name == "th") {
+            closeInTable(m_open.topmost({"td", "th"}));
+            if (!m_open.empty() && m_open.topName() == "table")
+                m_open.push("tbody", htmlFlags("tbody"));
+            if (!m_open.empty() && (m_open.topName() == "tbody" || m_open.topName() == "thead" || m_open.topName() == "tfoot"))
+                m_open.push("tr", htmlFlags("tr"));
+        } else if (name == "tr") {
+            closeInTable(m_open.topmost("tr"));
+            if (!m_open.empty() && m_open.topName() == "table")
+                m_open.push("tbody", htmlFlags("tbody"));
+        } else if (name == "tbody" || name == "thead" || name == "tfoot") {
+            closeInTable(m_open.topmost({"tbody", "thead", "tfoot"}));
+        } else if (name == "table") {
+            // A table straight in a table (not in a cell) ends the first.
+            const int table = m_open.topmost("table");
+            if (table >= 0 && m_open.topmost({"td", "th", "caption"}) < table && m_open.topmost("template") < table)
+                m_open.closeFrom(table);
+        } else if (name == "option" || name == "optgroup") {
+            if (!m_open.empty() && m_open.topName() == "option")
+                m_open.closeFrom(lastIndex());
+            if (name == "optgroup" && !m_open.empty() && m_open.topName() == "optgroup")
+                m_open.closeFrom(lastIndex());
+        } else if (name == "a" || name == "nobr") {
+            const int open = m_open.topmost(name);
+            if (open >= 0 && open >= m_open.special())
+                m_open.closeFrom(open);
+        } else if (name == "button") {
+            const int open = m_open.topmost("button");
+            if (open >= 0 && open > m_open.scope())
+                m_open.closeFrom(open);
+        }
+
+        if (VOID_ELEMENTS.count(name))
+            return false;
+        if (RAW_TEXT.count(name))
+            return true;  // opened and closed around its text
+        m_open.push(name, htmlFlags(name));
+        if (name == "plaintext")
+            m_done = true;  // the rest of the page is its text
+        return false;
+    }
+
+    void endTagNamed(const std::string &name)
+    {
+        if (m_open.foreignContext()) {
+            const int open = m_open.topmost(name);
+            if (open >= 0 && open > m_open.html()) {
+                m_open.closeFrom(open);
+                return;
+            }
+        }
+        if (name == "html" || name == "body" || name == "head" || name == "frameset" || name == "br" || name == "form")
+            return;  // the parser keeps what is open (a form stays open when its end tag comes at the wrong place)
+        int open = m_open.topmost(name);
+        if (TABLE_PARTS.count(name)) {
+            if (open >= 0 && open >= m_open.tableScope())
+                m_open.closeFrom(open);
+        } else if (name == "p") {
+            closeP();
+        } else if (name == "li") {
+            if (open >= 0 && open > std::max(m_open.scope(), m_open.topmost({"ol", "ul"})))
+                m_open.closeFrom(open);
+        } else if (HEADINGS.count(name)) {
+            open = m_open.topmost({"h1", "h2", "h3", "h4", "h5", "h6"});
+            if (open >= 0 && open >= m_open.scope())
+                m_open.closeFrom(open);
+        } else if (CLOSED_IN_SCOPE.count(name)) {
+            if (open >= 0 && open >= m_open.scope())
+                m_open.closeFrom(open);
+        } else if (name == "template") {
+            if (open >= 0)
+                m_open.closeFrom(open);
+        } else if (FORMATTING.count(name)) {
+            if (open < 0)
+                m_open.reopened();  // one that was to be opened again no longer is
+            else if (open >= m_open.special())
+                m_open.closeFrom(open);
+        } else if (open >= 0 && open >= m_open.special()) {
+            m_open.closeFrom(open);
+        }
+    }
+
+    int lastIndex() const { return m_open.size() - 1; }
+
+    void closeP()
+    {
+        const int p = m_open.topmost("p");
+        if (p >= 0 && p > std::max(m_open.scope(), m_open.topmost("button")))
+            m_open.closeFrom(p);
+    }
+    void closeListItem(int open)
+    {
+        if (open >= 0 && open >= m_open.strong())
+            m_open.closeFrom(open);
+    }
+    void closeInTable(int open)
+    {
+        if (open >= 0 && open > m_open.tableScope())
+            m_open.closeFrom(open);
+    }
+
+    std::string_view m_s;
+    int m_maxDepth;
+    std::size_t m_maxWork;
+    const std::atomic<bool> *m_cancel;
+    OpenElements m_open;
+    Nesting m_nesting;
+    bool m_done = false;
+};
+
+} // namespace
+
+Nesting measureNesting(std::string_view html, int maxDepth, std::size_t maxWork, const std::atomic<bool> *cancel)
+{
+    return Scanner(html, maxDepth, maxWork, cancel).run();
+}
+
+void checkNesting(std::string_view html, const std::atomic<bool> *cancel)
+{
+    const Nesting n = measureNesting(html, MAX_LISTING_DEPTH, MAX_LISTING_NESTING_WORK, cancel);
+    if (n.depth > MAX_LISTING_DEPTH)
+        throw ListingError(ListingError::TooLarge,
+                           "Listing page nested too deeply (more than " + std::to_string(MAX_LISTING_DEPTH)
+                               + " elements open at once)");
+    if (n.work > MAX_LISTING_NESTING_WORK)
+        throw ListingError(ListingError::TooLarge,
+                           "Listing page too costly to parse (its elements nested more than "
+                               + std::to_string(MAX_LISTING_NESTING_WORK) + " levels deep, counted over all its tags)");
+}
+
+} // namespace remote

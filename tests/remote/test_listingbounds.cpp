@@ -1,0 +1,195 @@
+#include "gzip.h"
+#include "listingserver.h"
+#include "remote/boundedparse.h"
+#include "remote/http.h"
+#include "remote/listing.h"
+#include "remote/nestingscan.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+using remote::ListingError;
+
+namespace {
+
+std::string repeat(const std::string &s, int times)
+{
+    std::string out;
+    out.reserve(s.size() * size_t(times));
+    for (int i = 0; i < times; ++i)
+        out += s;
+    return out;
+}
+
+std::string lines(const std::vector<remote::ListingEntry> &entries)
+{
+    std::ostringstream s;
+    for (const auto &e : entries)
+        s << e.name << "|" << e.date << "|" << e.ftype << "|" << e.size.value_or("-") << "\n";
+    return s.str();
+}
+
+// A folder of meeting documents as the archive lists it: `rows` entries,
+// every tenth a folder. With the expected lines of its entries.
+std::pair<std::string, std::string> docsFolder(int rows)
+{
+    std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Index of /ftp/tsg_sa/WG2_Arch/"
+                       "TSGS2_160/Docs/</title></head><body>\n<h1>Index of /ftp/tsg_sa/WG2_Arch/TSGS2_160/Docs/</h1>\n"
+                       "<table>\n<tr><th></th><th>Name</th><th>Last modified</th><th>Size</th></tr>\n";
+    std::string expected;
+    for (int i = 0; i < rows; ++i) {
+        const bool dir = i % 10 == 0;
+        const std::string name = dir ? "Revisions_" + std::to_string(i) : "S2-24" + std::to_string(10000 + i) + ".zip";
+        const std::string date = "2024/02/" + std::to_string(10 + i % 19) + " 1" + std::to_string(i % 10) + ":3"
+                                 + std::to_string(i % 6);
+        const std::string size = dir ? "" : std::to_string(10 + i % 4000) + (i % 3 ? ",5 KB" : " KB");
+        html += "<tr><td><img src=\"/icons/" + std::string(dir ? "folder" : "file") + ".gif\" alt=\"\"></td><td><a href=\""
+                + name + (dir ? "/" : "") + "\">" + name + "</a></td><td>" + date + "</td><td>" + size + "</td></tr>\n";
+        expected += name + "|" + date + "|" + (dir ? "<DIR>|-" : "<FILE>|" + size) + "\n";
+    }
+    return {html + "</table>\n</body></html>\n", expected};
+}
+
+remote::ParseLimits parserBound(const std::atomic<bool> *cancel = nullptr)
+{
+    remote::ParseLimits limits;
+    limits.cancel = cancel;
+    limits.maxBytes = remote::MAX_PARSER_BYTES;
+    return limits;
+}
+
+// The deepest element of gumbo's tree, html counting 1.
+int parsedDepth(const std::string &html)
+{
+    const remote::BoundedParse parse(html, parserBound());
+    int deepest = 0;
+    std::vector<std::pair<const GumboNode *, int>> stack{{parse.document(), 0}};
+    while (!stack.empty()) {
+        const auto [node, depth] = stack.back();
+        stack.pop_back();
+        deepest = std::max(deepest, depth);
+        if (node->type == GUMBO_NODE_DOCUMENT || node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+            const GumboVector &children =
+                node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+            for (unsigned i = 0; i < children.length; ++i) {
+                const auto *child = static_cast<const GumboNode *>(children.data[i]);
+                if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE)
+                    stack.push_back({child, depth + 1});
+            }
+        }
+    }
+    return deepest;
+}
+
+} // namespace
+
+TEST(ListingBounds, PagesPastABoundFailWithTheirCause)
+{
+    testsupport::ListingServer server;
+    const std::string row = "<tr><td></td><td>n</td><td>2024/02/10 10:30</td><td>1 KB</td></tr>";
+    const struct {
+        const char *path;
+        std::string page;
+        bool gzipped;
+        std::string cause;
+    } cases[] = {
+        {"/templates/", "<table>" + repeat("<template>", 300000), true,
+         "Listing page nested too deeply (more than 10000 elements open at once)"},
+        {"/divs/", "<table>" + row + "</table>" + repeat("<div>", 200000), false,
+         "Listing page nested too deeply (more than 10000 elements open at once)"},
+        {"/cells/", "<table><tr>" + repeat("<td>", 4 * 1024 * 1024), true,
+         "Listing page needs more than 128 MiB of memory to parse"},
+        {"/large/", "<table>" + row + "</table>" + std::string(33 * 1024 * 1024, ' '), true,
+         "response larger than 32 MiB"},
+        // Each of 1,000 tables around them counts the 2,100 rows again.
+        {"/amplified/", repeat("<table><tr><td>", 1000) + "<table>" + repeat(row, 2100), false,
+         "Listing page holds more than 2000000 entries"},
+        // Well within the depth, but every tag asks the parser to look
+        // through some 9,000 open elements.
+        {"/costly/", "<table>" + row + "</table>" + repeat("<div>", 9000) + repeat("<i></i>", 30000), false,
+         "Listing page too costly to parse (its elements nested more than 200000000 levels deep, counted over all "
+         "its tags)"},
+    };
+    for (const auto &c : cases) {
+        server.setPage(c.path, c.gzipped ? testsupport::gzip(c.page) : c.page);
+        if (c.gzipped)
+            server.setContentEncoding(c.path, "gzip");
+        try {
+            remote::httpdir(remote::ProxySettings(), std::string(c.path), server.baseUrl());
+            ADD_FAILURE() << c.path << ": no failure raised";
+        } catch (const remote::HttpError &e) {
+            EXPECT_EQ(e.what(), c.cause + ": " + server.baseUrl() + c.path);
+            EXPECT_EQ(e.kind(), remote::FailureKind::Other) << c.path;
+        }
+    }
+}
+
+TEST(ListingBounds, ABigDocsFolderParsesAsBefore)
+{
+    // 20,000 rows, 2.7 MB: larger than any folder of the archive.
+    const auto [page, expected] = docsFolder(20000);
+    testsupport::ListingServer server;
+    server.setPage("/Docs/", testsupport::gzip(page));
+    server.setContentEncoding("/Docs/", "gzip");
+
+    const auto entries = remote::httpdir(remote::ProxySettings(), std::string("/Docs/"), server.baseUrl());
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(lines(*entries), expected);
+    EXPECT_EQ(lines(remote::read_listing(page, nullptr, 0).entries), expected);  // parsed whole
+    const remote::Nesting nesting = remote::measureNesting(page);
+    EXPECT_LT(nesting.depth, 10);
+    EXPECT_LT(nesting.work, remote::MAX_LISTING_NESTING_WORK / 100);
+}
+
+TEST(ListingBounds, CancelEndsTheParse)
+{
+    const std::string page = docsFolder(2000).first;
+    std::atomic<bool> cancel{true};
+    try {
+        remote::read_listing(page, &cancel);
+        ADD_FAILURE() << "no failure raised";
+    } catch (const ListingError &e) {
+        EXPECT_EQ(e.cause(), ListingError::Cancelled);
+    }
+    // The parser itself, past the count of open elements.
+    try {
+        remote::BoundedParse(page, parserBound(&cancel));
+        ADD_FAILURE() << "no failure raised";
+    } catch (const ListingError &e) {
+        EXPECT_EQ(e.cause(), ListingError::Cancelled);
+        EXPECT_STREQ(e.what(), "Listing cancelled");
+    }
+}
+
+// The count of open elements follows the parser where pages differ from
+// well-formed markup, and never counts fewer than the parser keeps open.
+TEST(NestingScan, CountsWhatTheParserKeepsOpen)
+{
+    const struct {
+        const char *what;
+        std::string html;
+        int depth;
+    } cases[] = {
+        {"a listing row", "<table><tr><th>Name</th></tr><tr><td><img></td><td><a href=x>n</a></td><td>d</td>"
+                          "<td></td></tr></table>", 7},
+        {"cells and rows never closed", "<table>" + repeat("<tr><td>a<td><b>b<td>c<td>d", 1000), 7},
+        {"paragraphs and list items never closed", repeat("<p>x", 1000) + "<ul>" + repeat("<li><i>x</i>", 1000), 5},
+        {"a slash does not close an HTML element", repeat("<div/>", 1000), 1002},
+        {"it closes an SVG one", "<svg>" + repeat("<path d=\"M0\"/>", 1000) + "</svg>", 4},
+        {"HTML inside SVG ends it", "<svg><div>" + repeat("<span/>", 1000), 1003},
+        {"script, style, comments hold no elements",
+         "<script>" + repeat("<div>", 1000) + "</script><style>" + repeat("<div>", 1000) + "</style><!--"
+             + repeat("<div>", 1000) + "-->",
+         3},
+        {"tables in cells", repeat("<table><tr><td>", 3), 14},
+        {"templates", repeat("<template>", 100), 102},
+        {"formatting elements opened again", repeat("<div><b id=x>b</div>x", 100), 103},
+        {"end tags that close nothing", repeat("<span></div></table></td>", 1000), 1002},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(remote::measureNesting(c.html).depth, c.depth) << c.what;
+        EXPECT_GE(remote::measureNesting(c.html).depth, parsedDepth(c.html)) << c.what;
+    }
+}
