@@ -1,265 +1,420 @@
-// End-to-end run of the explorer as a user drives it, on the X display of
-// DISPLAY (scripts/e2e_explorer.sh runs it under xvfb-run): a local listing
-// server holds a meeting tree; the real executable is started in explorer
-// mode and driven with xdotool (real pointer and key events). Screenshots go
-// to OUTDIR; the desktop opener is whatever `xdg-open` PATH finds.
+// The explorer walked through end to end, as a user drives it, with a check
+// after every step: the real executable on the X display of DISPLAY
+// (scripts/e2e_walk.sh runs it under xvfb-run) against a local listing
+// server with latency, driven with xdotool (real pointer and key events).
+// What the window shows in its status line comes back on the program's
+// standard output (KESTRUNE_ECHO_STATUS); the server's request log tells
+// what the program fetched. Should a step open anything on the desktop, it
+// goes to whatever `xdg-open` PATH finds (the script puts a stand-in there).
+// Screenshots at 100 % and 200 % and the programs' output go to OUTDIR.
 //   e2e_explorer <kestrune> <outdir> <workdir>
 #include "listingserver.h"
 #include "zipwriter.h"
 
-#include <QImage>
-#include <QProcess>
+#include <QCoreApplication>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QStringList>
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-// After Qt: the X11 headers define names that clash with Qt's.
-#include "xdrive.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
+// After Qt and the standard library: the X11 headers define names that
+// clash with theirs.
+#include "xdrive.h"
 
+#include "e2e_layout.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using namespace xdrive;
 
 namespace {
 
-const std::string AREA = "/tsg_sa/WG2_Arch";
-const std::string MEETING = AREA + "/TSGS2_165_Hyderabad_2024-10";
+const std::string AREA = "/tsg_sa/WG2_Arch/";
+const std::string MEETING = AREA + "TSGS2_165_Hyderabad_2024-10/";
+const std::string DOCS = MEETING + "Docs/";
 const std::string DATE = "2024/10/18 09:12";
+// Generous: a sanitized build is several times slower than a normal one.
+constexpr auto STATUS_WAIT = 20s;
 
-int servedInbox = 0;
+// What the server holds, as the explorer lists it: the working group's
+// folder (three older meetings, the meeting, a page) and the meeting.
+struct Tree {
+    std::map<std::string, std::string> files;  // path below /ftp -> bytes
+    int areaItems = 0;
+    int meetingItems = 0;
+    int docsItems = 0;
+};
 
-void serveMeetings(testsupport::ListingServer &s)
+Tree serve(testsupport::ListingServer &s)
 {
-    const std::string root = "/ftp" + MEETING;
-    for (const char *m : {"TSGS2_162_Fukuoka_2024-05", "TSGS2_163_Jeju_2024-05", "TSGS2_164_Maastricht_2024-08"})
-        s.addFolder("/ftp" + AREA + "/" + m, "2024/08/30 16:20");
-    s.addFolder(root, "2024/10/21 07:45");
-    s.addFile("/ftp" + AREA + "/Meeting_calendar.htm", "<html><body>SA2 meetings</body></html>", "2024/09/02 10:00");
-    s.addFolder(root + "/Agenda", DATE);
-    s.addFolder(root + "/Docs", DATE);
-    s.addFolder(root + "/Inbox", DATE);
-    s.addFolder(root + "/Invitation", DATE);
-    s.addFolder(root + "/Report", DATE);
-    s.addFolder(root + "/Tdoc_List", DATE);
+    Tree t;
+    for (const char *m : {"TSGS2_162_Fukuoka_2024-05", "TSGS2_163_Jeju_2024-05", "TSGS2_164_Maastricht_2024-08"}) {
+        s.addFolder("/ftp" + AREA + m, "2024/08/30 16:20");
+        ++t.areaItems;
+    }
+    s.addFolder("/ftp" + MEETING, "2024/10/21 07:45");
+    ++t.areaItems;
+    s.addFile("/ftp" + AREA + "Meeting_calendar.htm", "<html><body>SA2 meetings</body></html>", "2024/09/02 10:00");
+    ++t.areaItems;
+    for (const char *f : {"Agenda", "Docs", "Inbox", "Invitation", "Report", "Tdoc_List"}) {
+        s.addFolder("/ftp" + MEETING + f, DATE);
+        ++t.meetingItems;
+    }
     for (int i = 0; i < 8; ++i) {
         const std::string id = "S2-24090" + std::to_string(10 + i);
-        s.addFile(root + "/Docs/" + id + ".zip",
-                  testzip::bytes({{id + " CR 23.501 Rel-19.docx", std::string(20000 + i * 1500, char('a' + i))}}),
-                  "2024/10/1" + std::to_string(4 + i % 5) + " 1" + std::to_string(i) + ":0" + std::to_string(i));
+        const std::string bytes =
+            testzip::bytes({{id + " CR 23.501 Rel-19.docx", std::string(20000 + i * 1500, char('a' + i))}});
+        s.addFile("/ftp" + DOCS + id + ".zip", bytes, "2024/10/1" + std::to_string(4 + i % 5) + " 1"
+                                                          + std::to_string(i) + ":0" + std::to_string(i));
+        t.files[DOCS + id + ".zip"] = bytes;
+        ++t.docsItems;
     }
-    s.addGeneratedFile(root + "/Docs/TDoc_List_Meeting_SA2#165.xlsx", 251904, "2024/10/18 23:58");
-    for (int i = 0; i < 5; ++i) {
-        s.addGeneratedFile(root + "/Inbox/Chair_Notes/Chair_notes_day" + std::to_string(i + 1) + ".docx",
-                           150000 + i * 10000, DATE);
-        ++servedInbox;
-    }
-    for (int i = 0; i < 6; ++i) {
-        s.addGeneratedFile(root + "/Inbox/Drafts/Draft_S2-24092" + std::to_string(10 + i) + "-r1.zip",
-                           30000 + i * 3001, DATE);
-        ++servedInbox;
-    }
-    s.addGeneratedFile(root + "/Inbox/Agenda_with_Tdocs_Day5.docx", 88000, DATE);
-    ++servedInbox;
-}
-
-void xdotool(const QStringList &args)
-{
-    QProcess::execute(QStringLiteral("xdotool"), args);
-    std::this_thread::sleep_for(150ms);
-}
-
-// Pointer actions at (x, y) inside window w, in window pixels.
-void clickAt(Window w, int x, int y, int repeat = 1, const QString &modifier = QString())
-{
-    const QString id = QString::number(w);
-    xdotool({"mousemove", "--window", id, QString::number(x), QString::number(y)});
-    if (!modifier.isEmpty())
-        xdotool({"keydown", modifier});
-    xdotool({"click", "--repeat", QString::number(repeat), "--delay", "80", "1"});
-    if (!modifier.isEmpty())
-        xdotool({"keyup", modifier});
+    s.addGeneratedFile("/ftp" + DOCS + "TDoc_List_Meeting_SA2#165.xlsx", 251904, "2024/10/18 23:58");
+    ++t.docsItems;
+    s.addGeneratedFile("/ftp" + MEETING + "Inbox/Agenda_with_Tdocs_Day5.docx", 88000, DATE);
+    return t;
 }
 
 std::string readFile(const std::string &path)
 {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-int countFiles(const std::string &folder)
+std::string itemsIn(int n, const std::string &path)
 {
-    int n = 0;
-    std::error_code ec;
-    if (!fs::exists(folder, ec))
-        return 0;
-    for (const auto &e : fs::recursive_directory_iterator(folder, ec))
-        if (e.is_regular_file() && e.path().filename().string().find("__ZRK") == std::string::npos
-            && e.path().filename() != ".kestrune-mirror.db")
-            ++n;
-    return n;
-}
-
-// The explorer's geometry under Xvfb at 100 %: first table row centre and
-// row pitch, the toolbar icons and the address field (see the screenshots).
-struct Layout {
-    int rowX = 60;
-    int row0Y = 0;
-    int rowH = 0;
-    int downloadX = 0, downloadY = 0;
-    int folderOpenX = 0, folderOpenY = 0;
-    int addressX = 0, addressY = 0;
-    int rowY(int i) const { return row0Y + i * rowH; }
-};
-
-Layout layoutFromEnv()
-{
-    Layout l;
-    auto get = [](const char *name, int fallback) {
-        const char *v = std::getenv(name);
-        return v ? std::atoi(v) : fallback;
-    };
-    l.row0Y = get("E2E_ROW0_Y", 0);
-    l.rowH = get("E2E_ROW_H", 0);
-    l.downloadX = get("E2E_DOWNLOAD_X", 0);
-    l.downloadY = get("E2E_DOWNLOAD_Y", 0);
-    l.addressX = get("E2E_ADDRESS_X", 0);
-    l.folderOpenX = get("E2E_FOLDEROPEN_X", 0);
-    l.folderOpenY = get("E2E_FOLDEROPEN_Y", 0);
-    l.addressY = get("E2E_ADDRESS_Y", 0);
-    return l;
-}
-
-int fail(const std::string &what)
-{
-    std::cerr << "FAILED: " << what << std::endl;
-    return 1;
+    return "^status: " + std::to_string(n) + " items in " + literal(path) + "$";
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    QCoreApplication app(argc, argv);
     if (argc != 4) {
         std::cerr << "usage: e2e_explorer <kestrune> <outdir> <workdir>" << std::endl;
         return 2;
     }
-    const std::string exe = argv[1], outdir = argv[2], work = argv[3];
+    const QString exe = QString::fromLocal8Bit(argv[1]);
+    const std::string outdir = argv[2], work = argv[3];
     const std::string downloads = work + "/downloads/";
-    const std::string openLog = work + "/xdg-open.log";
+    const std::string dataHome = QProcessEnvironment::systemEnvironment()
+                                     .value(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(work + "/data"))
+                                     .toStdString();
+    const std::string settingsFile = dataHome + "/Kestrune/veltrane.ini";
     fs::create_directories(downloads);
+    const bool measure = std::getenv("E2E_MEASURE") != nullptr;
 
     testsupport::ListingServer server;
-    serveMeetings(server);
+    const Tree tree = serve(server);
     server.setLatencyMs(40);
     server.setChunkDelayMs(10);
-    const QString base = QString::fromStdString(server.baseUrl() + "/ftp");
-    std::cout << "server " << base.toStdString() << std::endl;
+    const std::string base = server.baseUrl() + "/ftp";
+    const auto listings = [&](const std::string &path) { return server.requestsOf("/ftp" + path); };
 
-    QProcess explorer;
-    explorer.setProcessChannelMode(QProcess::MergedChannels);
-    explorer.setStandardOutputFile(QString::fromStdString(work + "/explorer.log"));
-    explorer.start(QString::fromStdString(exe), {"--cmd", "veltrane", "--baseurl", base, "--rfp",
-                                                 QString::fromStdString(AREA + "/"), "--lfolder",
-                                                 QString::fromStdString(downloads)});
-    if (!explorer.waitForStarted(10000))
-        return fail("the explorer did not start");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KESTRUNE_ECHO_STATUS"), QStringLiteral("1"));
+    env.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    const QStringList args{QStringLiteral("--cmd"),     QStringLiteral("veltrane"),
+                           QStringLiteral("--baseurl"), QString::fromStdString(base),
+                           QStringLiteral("--rfp"),     QString::fromStdString(AREA),
+                           QStringLiteral("--lfolder"), QString::fromStdString(downloads)};
+
+    Followed explorer("the explorer", outdir + "/explorer.log");
+    Walk walk("explorer");
+    walk.watch(explorer);
     Window w = 0;
-    if (!waitUntil([&] { auto v = windowsTitled("Veltrane"); return !v.empty() && (w = v.front()); }, 20s))
-        return fail("no Veltrane window");
-    std::this_thread::sleep_for(1500ms);
-    shoot(w, outdir + "/1-start.png");
-    const Layout l = layoutFromEnv();
-    if (l.rowH == 0) {
-        std::cout << "layout not given; stopping after the first screenshot" << std::endl;
-        explorer.kill();
-        explorer.waitForFinished();
+    using e2elayout::row;
+
+    // Waits for a status line from `from` on; its text without the prefix.
+    const auto status = [&](Followed &p, const std::string &pattern, std::size_t from) {
+        const auto line = p.waitLine(std::regex(pattern), from, STATUS_WAIT);
+        check(bool(line), "no status line matching /" + pattern + "/; the last one: \"" + p.lastStatus() + "\"");
+        return line->substr(line->find(": ") + 2);
+    };
+    const auto count = [](int n) { return std::to_string(n); };
+
+    bool ok = walk.step("start", [&] {
+        explorer.start(exe, args, env);
+        check(waitUntil([&] { auto v = windowsTitled("Veltrane"); return !v.empty() && (w = v.front()); }, 30s),
+              "no window titled Veltrane");
+        const std::string shown = status(explorer, itemsIn(tree.areaItems, AREA), 0);
+        check(listings(AREA) == 1, "the working group's folder was listed " + count(listings(AREA)) + " times");
+        if (measure)
+            shootSettled(w, outdir + "/explorer-measure.png");
+        return "\"" + shown + "\"";
+    });
+    if (ok && measure) {
+        std::cout << "E2E_MEASURE: stopped after the first screenshot" << std::endl;
         return 0;
     }
 
-    int step = 2;
-    auto shot = [&](const std::string &name) { shoot(w, outdir + "/" + std::to_string(step++) + "-" + name + ".png"); };
+    // Row 3 in the listing's order is the meeting.
+    ok = ok && walk.step("double-click into a folder", [&] {
+        const std::size_t m = explorer.mark();
+        const int before = listings(MEETING);
+        clickAt(w, row(3).x, row(3).y, 2);
+        const std::string shown = status(explorer, itemsIn(tree.meetingItems, MEETING), m);
+        check(listings(MEETING) == before + 1, "the meeting's folder was not listed once");
+        return "\"" + shown + "\"";
+    });
 
-    // Browse: the meeting folder (row 3 of the working group), then Docs.
-    clickAt(w, l.rowX, l.rowY(3), 2);
-    std::this_thread::sleep_for(1200ms);
-    shot("meeting");
-    clickAt(w, l.rowX, l.rowY(1), 2);
-    std::this_thread::sleep_for(1200ms);
-    shot("docs");
+    // Back right after entering a folder: it once freed the history entry
+    // that it went on reading.
+    ok = ok && walk.step("back (Alt+Left)", [&] {
+        const std::size_t m = explorer.mark();
+        const int before = listings(AREA);
+        pressKeys(w, {QStringLiteral("alt+Left")});
+        walk.checkWatched();
+        const std::string shown = status(explorer, itemsIn(tree.areaItems, AREA), m);
+        // There is no cache: the folder is listed again.
+        check(listings(AREA) == before + 1,
+              "the folder gone back to was listed " + count(listings(AREA) - before) + " times, not once");
+        return "\"" + shown + "\", listed again";
+    });
 
-    // Open a document from an archive: row 2 is S2-2409012.zip.
-    clickAt(w, l.rowX, l.rowY(2), 2);
-    if (!waitUntil([&] { return readFile(openLog).find("S2-2409012 CR 23.501 Rel-19.docx") != std::string::npos; },
-                   20s))
-        return fail("the document of S2-2409012.zip was not opened");
-    std::this_thread::sleep_for(500ms);
-    shot("opened-from-archive");
+    ok = ok && walk.step("forward (Alt+Right)", [&] {
+        const std::size_t m = explorer.mark();
+        const int before = listings(MEETING);
+        pressKeys(w, {QStringLiteral("alt+Right")});
+        const std::string shown = status(explorer, itemsIn(tree.meetingItems, MEETING), m);
+        check(listings(MEETING) == before + 1,
+              "the folder gone forward to was listed " + count(listings(MEETING) - before) + " times, not once");
+        return "\"" + shown + "\", listed again";
+    });
 
-    // Two files, chosen with ctrl-clicks, then the download icon.
-    clickAt(w, l.rowX, l.rowY(4));
-    clickAt(w, l.rowX, l.rowY(8), 1, "ctrl");
-    clickAt(w, l.downloadX, l.downloadY);
-    if (!waitUntil([&] { return countFiles(downloads) == 2; }, 30s))
-        return fail("the two selected files did not arrive");
-    std::this_thread::sleep_for(800ms);
-    shot("two-files-downloaded");
+    ok = ok && walk.step("up (Alt+Up)", [&] {
+        const std::size_t m = explorer.mark();
+        const int before = listings(AREA);
+        pressKeys(w, {QStringLiteral("alt+Up")});
+        const std::string shown = status(explorer, itemsIn(tree.areaItems, AREA), m);
+        check(listings(AREA) == before + 1, "the parent folder was not listed once");
+        return "\"" + shown + "\"";
+    });
 
-    // The download-folder icon shows the folder on the desktop.
-    clickAt(w, l.folderOpenX, l.folderOpenY);
-    if (!waitUntil([&] { return readFile(openLog).find(downloads) != std::string::npos; }, 10s))
-        return fail("the download folder was not shown");
+    ok = ok && walk.step("reload (F5)", [&] {
+        const std::size_t m = explorer.mark();
+        const int before = listings(AREA);
+        pressKeys(w, {QStringLiteral("F5")});
+        status(explorer, "^status: Retrieving " + literal(base + AREA) + "$", m);
+        const std::string shown = status(explorer, itemsIn(tree.areaItems, AREA), m);
+        check(listings(AREA) == before + 1, "the folder was not listed again once");
+        return "\"" + shown + "\"";
+    });
 
-    // Back to the meeting by the address field, then a mirror of Inbox.
-    clickAt(w, l.addressX, l.addressY);
-    xdotool({"key", "ctrl+a"});
-    xdotool({"type", "--delay", "20", base + QString::fromStdString(MEETING)});
-    xdotool({"key", "Return"});
-    std::this_thread::sleep_for(1500ms);
-    shot("address-typed");
-    clickAt(w, l.rowX, l.rowY(2));  // Inbox
-    shot("inbox-selected");
-    clickAt(w, l.downloadX, l.downloadY);
-    Window m = 0;
-    if (!waitUntil([&] { auto v = windowsTitled("Download Folder"); return !v.empty() && (m = v.front()); }, 20s))
-        return fail("no mirror window");
-    std::this_thread::sleep_for(1200ms);
-    shoot(m, outdir + "/" + std::to_string(step++) + "-mirror-window.png");
-    clickAt(m, 435, 105);  // the mirror's start button
-    const std::string inbox = downloads + "Inbox";
-    if (!waitUntil([&] { return countFiles(inbox) == servedInbox; }, 120s))
-        return fail("the mirror did not finish: " + std::to_string(countFiles(inbox)) + " files");
-    std::this_thread::sleep_for(1500ms);
-    shoot(m, outdir + "/" + std::to_string(step++) + "-mirror-done.png");
-    // The whole screen: the explorer with the mirror window over it.
-    shoot(DefaultRootWindow(display()), outdir + "/" + std::to_string(step++) + "-screen-at-end.png");
+    ok = ok && walk.step("filter (Ctrl+F, text)", [&] {
+        const std::size_t m = explorer.mark();
+        const int before = server.requestCount();
+        pressKeys(w, {QStringLiteral("ctrl+f")});
+        typeText(QStringLiteral("Fukuoka"));
+        const std::string shown =
+            status(explorer, "^status: 1 of " + std::to_string(tree.areaItems) + " items$", m);
+        check(server.requestCount() == before, "filtering asked the server");
+        return "\"" + shown + "\"";
+    });
 
-    std::cout << "downloads: " << countFiles(downloads) - countFiles(inbox) << " files, Inbox mirror: "
-              << countFiles(inbox) << " of " << servedInbox << std::endl;
-    std::cout << "xdg-open was asked for:\n" << readFile(openLog);
-    for (Window x : windowsTitled("Download Folder"))
-        closeWindow(x);
-    closeWindow(w);
-    if (!explorer.waitForFinished(10000))
-        return fail("the explorer did not end after its window was closed");
-    if (!waitUntil([] { return windowsTitled("Download Folder").empty(); }, 10s))
-        return fail("a mirror window is still open");
-    return 0;
+    ok = ok && walk.step("filter cleared (Esc)", [&] {
+        const std::size_t m = explorer.mark();
+        const int before = server.requestCount();
+        pressKeys(w, {QStringLiteral("Escape")});
+        const std::string shown = status(explorer, itemsIn(tree.areaItems, AREA), m);
+        check(server.requestCount() == before, "clearing the filter asked the server");
+        return "\"" + shown + "\"";
+    });
+
+    // The sort shows in the settings kept for the next start, and in the
+    // order: by name the other way, the newest meeting is the first row
+    // (folders stay first).
+    const auto keptSort = [&] {
+        const QSettings kept(QString::fromStdString(settingsFile), QSettings::IniFormat);
+        return kept.value(QStringLiteral("table/sortcolumn")).toString().toStdString() + " "
+               + kept.value(QStringLiteral("table/sortorder")).toString().toStdString();
+    };
+    ok = ok && walk.step("sort by name (title clicked)", [&] {
+        const int before = server.requestCount();
+        clickAt(w, e2elayout::NAME_TITLE.x, e2elayout::NAME_TITLE.y);
+        check(waitUntil([&] { return keptSort() == "0 ascending"; }, 10s),
+              "the sort kept is \"" + keptSort() + "\", not by name ascending");
+        check(server.requestCount() == before, "sorting asked the server");
+        return "kept as \"" + keptSort() + "\"";
+    });
+    ok = ok && walk.step("sort by name the other way (title clicked again)", [&] {
+        clickAt(w, e2elayout::NAME_TITLE_AGAIN.x, e2elayout::NAME_TITLE_AGAIN.y);
+        check(waitUntil([&] { return keptSort() == "0 descending"; }, 10s),
+              "the sort kept is \"" + keptSort() + "\", not by name descending");
+        const std::size_t m = explorer.mark();
+        const int before = listings(MEETING);
+        clickAt(w, row(0).x, row(0).y, 2);
+        const std::string shown = status(explorer, itemsIn(tree.meetingItems, MEETING), m);
+        check(listings(MEETING) == before + 1, "the first row is not the newest meeting");
+        return "kept as \"" + keptSort() + "\"; the first row is the newest meeting: \"" + shown + "\"";
+    });
+
+    const auto typeAddress = [&](const std::string &address) {
+        clickAt(w, e2elayout::ADDRESS_FIELD.x, e2elayout::ADDRESS_FIELD.y);
+        pressKeys(w, {QStringLiteral("ctrl+a")});
+        typeText(QString::fromStdString(address));
+        pressKeys(w, {QStringLiteral("Return")});
+    };
+
+    // A typed address is split at the host: the path shown from then on is
+    // the server's whole path, with the /ftp that the base address held.
+    const std::string SERVER_DOCS = "/ftp" + DOCS, SERVER_MEETING = "/ftp" + MEETING;
+    ok = ok && walk.step("address of a folder typed", [&] {
+        const std::size_t m = explorer.mark();
+        const int before = listings(DOCS);
+        typeAddress(base + DOCS);
+        status(explorer, "^status: Valid URL \\(" + literal(base + DOCS) + "\\): Checking connection", m);
+        const std::string shown = status(explorer, itemsIn(tree.docsItems, SERVER_DOCS), m);
+        const int asked = listings(DOCS) - before;
+        // One listing checks the address, the next one shows it.
+        check(asked >= 1 && asked <= 2, "the folder was listed " + count(asked) + " times");
+        return "\"" + shown + "\", listed " + count(asked) + " times";
+    });
+
+    const std::string nowhere = AREA + "TSGS2_999_Nowhere/";
+    server.setStatus("/ftp" + nowhere, 404);
+    ok = ok && walk.step("address of a missing folder typed", [&] {
+        const std::size_t m = explorer.mark();
+        const int before = listings(nowhere);
+        typeAddress(base + nowhere);
+        const std::string shown = status(explorer, "^status: HTTP Error 404", m);
+        check(listings(nowhere) > before, "the missing folder was not asked for");
+        // The table stays on the folder it showed.
+        const std::size_t after = explorer.mark();
+        pressKeys(w, {QStringLiteral("ctrl+f")});
+        typeText(QStringLiteral("S2-"));
+        status(explorer, "^status: 8 of " + std::to_string(tree.docsItems) + " items$", after);
+        pressKeys(w, {QStringLiteral("Escape")});
+        status(explorer, itemsIn(tree.docsItems, SERVER_DOCS), after);
+        return "\"" + shown + "\"; the table still shows " + DOCS;
+    });
+
+    const std::string document = DOCS + "S2-2409013.zip";
+    ok = ok && walk.step("address of a document typed", [&] {
+        const std::size_t m = explorer.mark();
+        const int before = server.requestsOf("/ftp" + document);
+        typeAddress(base + document);
+        status(explorer, "^status: Valid URL \\(" + literal(base + document) + "\\): Checking connection", m);
+        // Whatever follows the check: the line that the program settles on.
+        std::string shown;
+        check(waitUntil(
+                  [&] {
+                      const auto &all = explorer.lines();
+                      for (std::size_t i = all.size(); i-- > m;)
+                          if (all[i].rfind("status: ", 0) == 0) {
+                              shown = all[i].substr(8);
+                              break;
+                          }
+                      return shown.rfind("Valid URL", 0) != 0 && shown.rfind("Retrieving", 0) != 0;
+                  },
+                  STATUS_WAIT),
+              "no status after the check; the last one: \"" + shown + "\"");
+        check(server.requestsOf("/ftp" + document) > before, "the document's address was not asked for");
+        return "says \"" + shown + "\"";
+    });
+
+    const int fileRow = 1;  // by name the other way: the list, then S2-2409017.zip
+    const std::string chosen = "S2-2409017.zip";
+    ok = ok && walk.step("a file downloaded (row selected, download icon)", [&] {
+        // Back in the Docs folder whatever the document's address did.
+        std::size_t m = explorer.mark();
+        typeAddress(base + DOCS);
+        status(explorer, itemsIn(tree.docsItems, SERVER_DOCS), m);
+        m = explorer.mark();
+        const int before = server.requestsOf("/ftp" + DOCS + chosen);
+        clickAt(w, row(fileRow).x, row(fileRow).y);
+        clickAt(w, e2elayout::DOWNLOAD_ICON.x, e2elayout::DOWNLOAD_ICON.y);
+        status(explorer, "^status: Downloading \\['" + literal(chosen) + "'\\]$", m);
+        const std::string shown = status(explorer, "^status: selected files download completed$", m);
+        check(server.requestsOf("/ftp" + DOCS + chosen) == before + 1, "the file was not fetched once");
+        check(readFile(downloads + chosen) == tree.files.at(DOCS + chosen),
+              "the downloaded " + chosen + " differs from the server's");
+        return "\"" + shown + "\", " + chosen + " is the server's";
+    });
+
+    ok = ok && walk.step("up (Backspace)", [&] {
+        const std::size_t m = explorer.mark();
+        const int before = listings(MEETING);
+        pressKeys(w, {QStringLiteral("BackSpace")});
+        const std::string shown = status(explorer, itemsIn(tree.meetingItems, SERVER_MEETING), m);
+        check(listings(MEETING) == before + 1, "the parent folder was not listed once");
+        return "\"" + shown + "\"";
+    });
+
+    // The folder just left (Docs) is the selected row now: the download
+    // icon sends it to a mirror window.
+    ok = ok && walk.step("a folder sent to a mirror", [&] {
+        const std::size_t m = explorer.mark();
+        const int before = server.requestCount();
+        clickAt(w, e2elayout::DOWNLOAD_ICON.x, e2elayout::DOWNLOAD_ICON.y);
+        check(bool(explorer.waitLine(std::regex("^download folder: Docs$"), m, STATUS_WAIT)),
+              "the explorer did not start a mirror of Docs");
+        Window mirror = 0;
+        check(waitUntil(
+                  [&] {
+                      auto v = windowsTitled("Download Folder");
+                      return !v.empty() && (mirror = v.front());
+                  },
+                  30s),
+              "no mirror window appeared");
+        const long pid = windowPid(mirror);
+        check(pid > 0 && pid != explorer.pid(), "the mirror window is not a process of its own");
+        // A window of its own that says what it waits for (it writes to the
+        // explorer's output, which it inherits).
+        const std::string shown = status(explorer, "^status: Press start to download$", m);
+        // Nothing is fetched before its Start.
+        check(server.requestCount() == before, "the mirror window asked the server before its start");
+        shootSettled(mirror, outdir + "/explorer-mirror-window.png");
+        const std::string title = windowName(mirror);
+        closeWindow(mirror);
+        check(waitUntil([&] { return !processRuns(pid); }, 20s), "the mirror process did not end after its window closed");
+        return "window \"" + title + "\" said \"" + shown + "\", closed, its process ended";
+    });
+
+    ok = ok && walk.step("window closed", [&] {
+        shootSettled(w, outdir + "/explorer-100.png");
+        walk.unwatch(explorer);
+        closeWindow(w);
+        check(explorer.waitEnded(20s), "the explorer still runs 20 s after its window was closed");
+        check(!explorer.crashed() && explorer.exitCode() == 0, "the explorer ended with " + explorer.endText());
+        if (const auto report = explorer.sanitizerReport())
+            throw StepFailed("the explorer reported: " + *report);
+        return explorer.endText();
+    });
+
+    // The end state once more at twice the size: the folder of the walk's
+    // end, sorted as it was left.
+    Followed large("the explorer at 200 %", outdir + "/explorer-200.log");
+    ok = ok && walk.step("screenshot at 200 %", [&] {
+        walk.watch(large);
+        QProcessEnvironment scaled = env;
+        scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        QStringList at = args;
+        at[5] = QString::fromStdString(MEETING);
+        large.start(exe, at, scaled);
+        Window big = 0;
+        check(waitUntil([&] { auto v = windowsTitled("Veltrane"); return !v.empty() && (big = v.front()); }, 30s),
+              "no window titled Veltrane");
+        const std::string shown = status(large, itemsIn(tree.meetingItems, MEETING), 0);
+        shootSettled(big, outdir + "/explorer-200.png");
+        walk.unwatch(large);
+        closeWindow(big);
+        check(large.waitEnded(20s), "the explorer still runs 20 s after its window was closed");
+        check(!large.crashed() && large.exitCode() == 0, "the explorer ended with " + large.endText());
+        return "\"" + shown + "\"";
+    });
+
+    return ok ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "mirror/nameutil.h"
 #include "widgets/pressrouter.h"
 #include "widgets/scalablefont.h"
+#include "widgets/statusecho.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -38,6 +39,11 @@ mirrorWindow::mirrorWindow(const std::string &baseurl_, const std::string &rfp_,
 
     if (const auto pos = cmdline::parsePosition(position))
         move(pos->first, pos->second);
+
+    if (statusEchoEnabled()) {
+        new ButtonTextEcho(bStart);
+        echoStatus("status", tProgress->text());
+    }
 
     show();
     setScalableFonts();
@@ -74,7 +80,17 @@ void mirrorWindow::setFrom(const QString &text) { tFrom->setText(text); }
 
 void mirrorWindow::setTo(const QString &text) { tTo->setText(text); }
 
-void mirrorWindow::msgProgress(const QString &text) { tProgress->setText(text); }
+void mirrorWindow::msgProgress(const QString &text)
+{
+    tProgress->setText(text);
+    if (statusEchoEnabled()) {
+        // The button's text changes along with the status, before it; said
+        // first, the lines come in the order the user sees them change.
+        if (auto *echo = bStart->findChild<ButtonTextEcho *>(QString(), Qt::FindDirectChildrenOnly))
+            echo->check();
+        echoStatus("status", text);
+    }
+}
 
 void mirrorWindow::progress_cb1(int percent) { emit pBar1signal(percent); }
 

@@ -5,6 +5,7 @@
 #include "veltrane/b64icon.h"
 #include "veltrane/veltranelogo_ico.h"
 #include "widgets/scalablefont.h"
+#include "widgets/statusecho.h"
 
 #include <QBitmap>
 #include <QFontMetrics>
@@ -69,6 +70,13 @@ veltraneWindow::veltraneWindow()
             progressbar->setValue(percent);
     });
     connect(this, &veltraneWindow::sBarSignal, statusbar, [this](const QString &text) { statusbar->showMessage(text); });
+    // What the status line comes to show, whoever set it; a cleared line
+    // shows nothing worth a line.
+    if (statusEchoEnabled())
+        connect(statusbar, &QStatusBar::messageChanged, this, [](const QString &text) {
+            if (!text.isEmpty())
+                echoStatus("status", text);
+        });
 
     setDefaultIcons();
     setWindowIcon(veltranelogo_ico::get_icon());
