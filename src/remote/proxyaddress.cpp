@@ -324,6 +324,12 @@ std::string maskProxyPassword(const std::string &proxyaddr)
     return out;
 }
 
+std::string firstProxyEntry(const std::string &proxyaddr)
+{
+    const auto items = splitEntries(proxyaddr);
+    return items.empty() ? std::string() : items.front();
+}
+
 std::string maskSecrets(std::string text, const std::vector<ProxyEntry> &entries)
 {
     for (const ProxyEntry &e : entries) {
@@ -350,6 +356,26 @@ std::string maskSecrets(std::string text, const std::string &proxyaddr)
     return maskSecrets(std::move(text), entries);
 }
 
+namespace {
+
+// Whether libcurl takes `value` as a proxy: "host:port" or a URL of a
+// proxy scheme. libproxy's own forms (a PAC script as "pac+http://...",
+// "wpad://", "direct://") are for libproxy alone.
+bool proxyUrlForm(const std::string &value)
+{
+    const std::string t = lower(trim(value));
+    const auto colon = t.find("://");
+    if (colon == std::string::npos)
+        return true;
+    const std::string scheme = t.substr(0, colon);
+    for (const char *known : {"http", "https", "socks4", "socks4a", "socks5", "socks5h"})
+        if (scheme == known)
+            return true;
+    return false;
+}
+
+} // namespace
+
 std::optional<std::string> environmentProxyVariable(const std::string &url)
 {
     const auto colon = url.find("://");
@@ -362,7 +388,7 @@ std::optional<std::string> environmentProxyVariable(const std::string &url)
     names.push_back("all_proxy");
     names.push_back("ALL_PROXY");
     for (const char *name : names)
-        if (!environment(name).empty()) {
+        if (const std::string value = environment(name); !value.empty() && proxyUrlForm(value)) {
             std::string noProxy = environment("no_proxy");
             if (noProxy.empty())
                 noProxy = environment("NO_PROXY");

@@ -43,10 +43,15 @@ std::string proxyForUrl(const std::string &proxyaddr, const std::string &url);
 
 // The address with any password replaced by "***", for printing.
 std::string maskProxyPassword(const std::string &proxyaddr);
+// The first entry of an address list as written: a ";" in an entry's
+// credentials does not end it.
+std::string firstProxyEntry(const std::string &proxyaddr);
 
 // The proxy that the environment names for a request of `url`, as libcurl
 // picks it (http_proxy for http, https_proxy or HTTPS_PROXY for https, else
 // all_proxy or ALL_PROXY), unless no_proxy or NO_PROXY covers its host.
+// A value that only libproxy reads ("pac+http://...", "wpad://") is no
+// proxy here: the desktop's proxy discovery takes it.
 std::optional<std::string> environmentProxy(const std::string &url);
 // The name of the variable environmentProxy took its value from.
 std::optional<std::string> environmentProxyVariable(const std::string &url);

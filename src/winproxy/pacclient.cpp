@@ -260,21 +260,92 @@ std::optional<std::string> PacProxy::address() const
     return joined;
 }
 
+namespace {
+
+struct Kind {
+    const char *keyword;
+    const char *scheme;
+    const char *port;
+};
+const Kind KINDS[] = {
+    {"proxy", "http", "80"},      {"http", "http", "80"},        {"https", "https", "443"},
+    {"socks", "socks5h", "1080"}, {"socks5", "socks5h", "1080"}, {"socks4", "socks4a", "1080"},
+};
+
+bool beginsWithKeyword(const std::string &piece)
+{
+    std::istringstream words(piece);
+    std::string first;
+    words >> first;
+    first = lower(first);
+    if (first == "direct")
+        return true;
+    for (const Kind &k : KINDS)
+        if (first == k.keyword)
+            return true;
+    return false;
+}
+
+// The entries of an answer, split at its ";". A ";" in a password stays in
+// its entry: an entry whose target has no "@" takes the pieces after it up
+// to the last one holding "@", as long as none of them begins with a
+// keyword of its own.
+std::vector<std::string> answerEntries(const std::string &answer)
+{
+    std::vector<std::string> pieces;
+    std::istringstream in(answer);
+    for (std::string piece; std::getline(in, piece, ';');)
+        pieces.push_back(piece);
+    std::vector<std::string> entries;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        std::string entry = pieces[i];
+        if (beginsWithKeyword(entry) && entry.find('@') == std::string::npos) {
+            size_t last = i;
+            for (size_t j = i + 1; j < pieces.size() && !beginsWithKeyword(pieces[j]); ++j)
+                if (pieces[j].find('@') != std::string::npos)
+                    last = j;
+            for (size_t j = i + 1; j <= last; ++j)
+                entry += ';' + pieces[j];
+            i = last;
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+// "user:password@host:port" with the password as "***": the credentials
+// end at the last "@", and the password may hold anything.
+std::string maskedTarget(const std::string &target)
+{
+    const auto at = target.rfind('@');
+    const auto colon = target.find(':');
+    if (at == std::string::npos || colon == std::string::npos || colon > at)
+        return target;
+    return target.substr(0, colon + 1) + "***" + target.substr(at);
+}
+
+// The answer as it may be printed: each entry's password masked.
+std::string maskedAnswer(const std::string &answer)
+{
+    std::string out;
+    for (const std::string &entry : answerEntries(answer)) {
+        std::istringstream words(entry);
+        std::string keyword, rest;
+        words >> keyword;
+        std::getline(words, rest);
+        const auto start = rest.find_first_not_of(' ');
+        rest = start == std::string::npos ? std::string() : rest.substr(start);
+        out += (out.empty() ? "" : ";") + keyword + (rest.empty() ? "" : " " + maskedTarget(rest));
+    }
+    return out;
+}
+
+} // namespace
+
 PacProxy proxyFromPacAnswer(const std::string &answer)
 {
-    struct Kind {
-        const char *keyword;
-        const char *scheme;
-        const char *port;
-    };
-    static const Kind kinds[] = {
-        {"proxy", "http", "80"},      {"http", "http", "80"},        {"https", "https", "443"},
-        {"socks", "socks5h", "1080"}, {"socks5", "socks5h", "1080"}, {"socks4", "socks4a", "1080"},
-    };
     PacProxy result;
-    std::istringstream entries(answer);
-    std::string entry;
-    while (std::getline(entries, entry, ';')) {
+    for (const std::string &entry : answerEntries(answer)) {
         std::istringstream words(entry);
         std::string keyword, target, extra;
         if (!(words >> keyword))
@@ -288,7 +359,7 @@ PacProxy proxyFromPacAnswer(const std::string &answer)
                 result.entries.push_back("DIRECT");
             continue;
         }
-        for (const Kind &k : kinds) {
+        for (const Kind &k : KINDS) {
             if (keyword != k.keyword)
                 continue;
             if (const auto hp = hostAndPort(target, k.port))
@@ -297,7 +368,7 @@ PacProxy proxyFromPacAnswer(const std::string &answer)
         }
     }
     if (result.entries.empty()) {
-        result.error = "FindProxyForURL answered \"" + remote::maskProxyPassword(oneLine(answer))
+        result.error = "FindProxyForURL answered \"" + maskedAnswer(oneLine(answer))
                        + "\", which names no usable proxy";
     } else if (result.entries.front() == "DIRECT") {
         result.direct = true;

@@ -21,12 +21,13 @@ std::string shown(const std::optional<std::string> &address)
 }
 
 // The first entry of a list that is tried in turn: the one a PAC answer or
-// the desktop names first, which the lines show.
+// the desktop names first, which the lines show. A ";" in a password does
+// not cut it, so that the masking sees the whole credentials.
 std::optional<std::string> firstOf(const std::optional<std::string> &address)
 {
     if (!address)
         return address;
-    return address->substr(0, address->find(';'));
+    return remote::firstProxyEntry(*address);
 }
 
 std::string joined(const std::vector<std::string> &entries)

@@ -58,6 +58,12 @@ TEST(PacDiscovery, TheScriptsAnswerBecomesTheAddress)
          {"Can not get proxy server address", "Reason: FindProxyForURL failed*"}},
         {"no FindProxyForURL", "var x = 1;\n", std::nullopt,
          {"Can not get proxy server address", "Reason: FindProxyForURL failed*"}},
+        // An answer has no place for credentials; a ";" in a password does
+        // not let its first part out.
+        {"credentials", answering("PROXY user:S3cr;pw@a:1"), std::nullopt,
+         {"Can not get proxy server address",
+          "Reason: FindProxyForURL answered \"PROXY user:***@a:1\", which names no usable proxy"}},
+        {"credentials, then a proxy", answering("PROXY user:S3cr;pw@a:1; PROXY b:2"), "http://b:2", {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

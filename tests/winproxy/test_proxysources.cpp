@@ -60,6 +60,18 @@ TEST(ProxySources, TheEnvironmentsProxyIsReportedAndUsed)
     EXPECT_EQ(listed(d.address, server.baseUrl()), std::vector<std::string>{"a.doc"});
     EXPECT_EQ(proxy.requestedUrls().size(), 1u);
 
+    // A ";" in the password: the lines mask the whole of it.
+    const std::string semicolon = "http://user:S3cr%40t;pw@" + proxy.address();
+    env.set("https_proxy", semicolon);
+    env.set("http_proxy", semicolon);
+    const auto s = discover({});
+    EXPECT_EQ(s.address, semicolon);
+    EXPECT_EQ(s.printed, (Lines{"Proxy from the environment variable https_proxy", "proxy server: " + shown,
+                                "Setting proxy to " + shown}));
+    EXPECT_EQ(listed(s.address, server.baseUrl()), std::vector<std::string>{"a.doc"});
+    EXPECT_EQ(proxy.requestedUrls().size(), 2u);
+
+    env.set("http_proxy", "");
     env.set("https_proxy", "");
     env.set("ALL_PROXY", "socks5h://" + proxy.address());
     EXPECT_EQ(discover({}).printed.front(), "Proxy from the environment variable ALL_PROXY");
@@ -67,6 +79,28 @@ TEST(ProxySources, TheEnvironmentsProxyIsReportedAndUsed)
     // The home site is excluded: no proxy for it.
     env.set("no_proxy", "localhost,.3gpp.org");
     EXPECT_EQ(discover({}).printed, (Lines{"Proxy server is not used.", "Setting proxy to None"}));
+}
+
+TEST(ProxySources, APacScriptInTheEnvironmentIsLibproxysAlone)
+{
+    // libproxy reads "pac+URL" in a proxy variable; libcurl would take it
+    // for a proxy of an unknown scheme and fail every request.
+    testsupport::ScopedEnv env;
+    clearProxySources(env);
+    testsupport::ListingServer server;
+    server.addFile("/a.doc", "x");
+    const std::string pac = "pac+" + server.baseUrl() + "/proxy.pac";
+    server.setPage("/proxy.pac", "function FindProxyForURL(url, host) { return 'DIRECT'; }",
+                   "application/x-ns-proxy-autoconfig");
+    env.set("https_proxy", pac);
+    env.set("http_proxy", pac);
+
+    const auto d = discover({});
+    for (const auto &line : d.printed)
+        EXPECT_EQ(line.find("environment variable"), std::string::npos) << line;
+    EXPECT_EQ(d.printed.back(), "Setting proxy to None");
+    EXPECT_EQ(listed(d.address, server.baseUrl()), std::vector<std::string>{"a.doc"});
+    EXPECT_EQ(listed(std::nullopt, server.baseUrl()), std::vector<std::string>{"a.doc"});
 }
 
 TEST(ProxySources, TheDesktopsSettingsAreReadThroughLibproxy)
