@@ -22,7 +22,7 @@ int main(int argc, char **argv)
         server.addFile("/folder/file" + std::to_string(i) + ".doc", std::string(1000 + i, 'x'));
     server.setLatencyMs(latency);
 
-    const remote::ProxySettings direct;
+    const remote::ProxySettings direct{};
     std::atomic<int> next{0}, failures{0};
     const auto t0 = std::chrono::steady_clock::now();
     std::vector<std::thread> pool;

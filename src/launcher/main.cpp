@@ -10,6 +10,13 @@
 #include <cstdlib>
 #include <iostream>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRUNE_LEAK_CHECK 1
+#include <sanitizer/lsan_interface.h>
+#endif
+#endif
+
 int main(int argc, char **argv)
 {
     // Before any other thread exists: the HTTP library's set-up is not
@@ -27,5 +34,10 @@ int main(int argc, char **argv)
     // running static destructors under their feet.
     std::cout.flush();
     std::fflush(nullptr);
+#ifdef KESTRUNE_LEAK_CHECK
+    // _Exit skips the sanitizer's own check at exit: a sanitized build looks
+    // for leaks here, once the window and the application are gone.
+    __lsan_do_leak_check();
+#endif
     std::_Exit(0);
 }

@@ -52,7 +52,7 @@ protected:
     RawServer server;
     QTemporaryDir tmp;
     fs::path folder = fs::path(tmp.path().toStdString());
-    const remote::ProxySettings direct;
+    const remote::ProxySettings direct{};
 };
 
 } // namespace

@@ -12,6 +12,8 @@
 using remote::httpdir;
 using remote::ProxySettings;
 
+using namespace std::string_literals;
+
 namespace {
 
 std::string names(const std::vector<remote::ListingEntry> &entries)
@@ -93,7 +95,7 @@ TEST(HttpDir, AnswerWithoutAListingFails)
          "No folder listing in the answer: "},
         {"/layout/", "<table><tr><td>User</td><td><input name=u></td></tr></table>", "text/html; charset=utf-8",
          "No folder listing in the answer: "},
-        {"/pdf/", std::string("%PDF-1.7\n\0\xE2\xE3\xCF\xD3\n1 0 obj <</Type /Catalog>>", 45), "application/pdf",
+        {"/pdf/", "%PDF-1.7\n\0\xE2\xE3\xCF\xD3\n1 0 obj <</Type /Catalog>>"s, "application/pdf",
          "No folder listing in the answer (application/pdf): "},
         {"/binary/", std::string("\x1F\x8B\x08\0\0\0\0\0<\xFF\0\x01", 12), "application/octet-stream",
          "No folder listing in the answer (application/octet-stream): "},
