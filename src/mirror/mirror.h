@@ -4,6 +4,9 @@
 #include "mirror/Tree.h"
 #include "mirror/failurereport.h"
 #include "mirror/fetchrecord.h"
+#include "mirror/namerule.h"
+#include "mirror/retrypolicy.h"
+#include "mirror/sizetext.h"
 
 #include <atomic>
 #include <chrono>
@@ -22,19 +25,6 @@
 #include <vector>
 
 constexpr int NUM_WORKERS = 10;
-
-// Attempts after the first for a request that failed for a passing reason.
-constexpr int MAX_RETRIES = 3;
-// A server's Retry-After is honoured up to this long.
-constexpr std::chrono::seconds MAX_RETRY_AFTER{30};
-
-// "1,5 KB": whole KiB, then the first decimal digit (truncated) after a comma
-// when it is not 0.
-std::string getKB(std::uint64_t size);
-
-// True when a node may be written locally: no name on its full path (the
-// root's excepted) is "", "." or "..", or holds "/" or "\".
-bool nameok(const Tree::Node &node);
 
 class Mirror {
 public:
@@ -87,6 +77,9 @@ public:
     std::string reportPath() const;
 
 private:
+    // A worker without a job looks at the queues again after this long.
+    static constexpr std::chrono::milliseconds JOB_WAIT{500};
+
     struct Job {
         std::string path;
         Tree::DirNode *parent = nullptr;  // absent for the root job
@@ -132,7 +125,6 @@ private:
     void fileFailed(const Tree::FileNode &file, const std::string &cause, bool raised);
     void finishFile(bool inPlace);
     void scheduleFileRetry(FileJob job, const std::string &cause, std::optional<long> retryAfter, bool stale);
-    std::chrono::milliseconds retryDelay(int attempt, std::optional<long> retryAfter, bool stale) const;
     std::string remotePathOf(const Tree::Node &node) const;
     std::string localPathOf(const Tree::Node &node) const;
     void endRun();
@@ -163,7 +155,7 @@ private:
     int m_inFlight = 0;
     std::condition_variable m_wakeDownloaders;
 
-    std::chrono::milliseconds m_backoff{1000};
+    RetryPolicy m_retry;
     std::optional<std::string> m_reportFolder;
     std::optional<std::string> m_fatal;
     std::vector<MirrorFailure> m_failures;
