@@ -4,6 +4,7 @@
 
 #include "mirror/localtree.h"
 #include "mirror/mutil.h"
+#include "mirror/ownfiles.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "remote/printline.h"
@@ -55,6 +56,8 @@ bool Mirror::skipFolder(const DirNode &folder, const std::string &cause)
 bool Mirror::prepareFolder(DirNode &folder, bool first)
 {
     const bool isRoot = folder.type == Tree::TYPE_ROOT;
+    if (const auto why = ownfiles::clash(folder))
+        return skipFolder(folder, *why);
     try {
         const fs::path local = platform::localPath(localPathOf(folder));
         const auto info = platform::fileInfo(local);

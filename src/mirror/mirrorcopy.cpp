@@ -2,6 +2,7 @@
 #include "mirror/mirror.h"
 
 #include "mirror/mutil.h"
+#include "mirror/ownfiles.h"
 #include "mirror/workerthreads.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -211,6 +212,10 @@ void Mirror::download_file(FileJob job)
     const FileNode &file = *job.file;
     if (!nameok(file)) {
         fileFailed(file, "its name can not be used for a local file", false);
+        return;
+    }
+    if (const auto why = ownfiles::clash(file)) {
+        fileFailed(file, *why, false);
         return;
     }
     const std::string rpath = remotePathOf(file);
