@@ -59,7 +59,7 @@ public:
     // Room of the search queue; a worker that finds it full lists the
     // folder itself instead of waiting.
     void setQueueBound(std::size_t bound);
-    // The wait before the first retry; each further one waits twice as long.
+    // The wait before the first retry (RetryPolicy::FIRST_WAIT unless set).
     void setRetryBackoff(std::chrono::milliseconds first);
     // Where the failure report goes (default: "reports" in the per-user folder).
     void setReportFolder(const std::string &folder);

@@ -25,7 +25,10 @@ std::chrono::milliseconds RetryPolicy::delay(int attempt, std::optional<long> re
         return milliseconds(0);  // the server had closed the kept-alive connection; a new one will do
     if (retryAfter)
         return std::min<milliseconds>(std::chrono::seconds(std::max(0L, *retryAfter)), MAX_RETRY_AFTER);
-    return milliseconds(std::int64_t(double(m_first.count()) * double(1 << (attempt - 1)) * jitter()));
+    double step = double(m_first.count());
+    for (int i = 1; i < attempt; ++i)
+        step *= GROWTH;
+    return milliseconds(std::int64_t(step * jitter()));
 }
 
 std::string RetryPolicy::waitText(std::chrono::milliseconds d)
