@@ -49,6 +49,12 @@ void Mirror::setQueueBound(std::size_t bound)
     m_bound = std::max<std::size_t>(bound, 1);
 }
 
+void Mirror::setTreeBound(std::size_t entries)
+{
+    std::lock_guard<std::mutex> g(lock);
+    m_treeBound = entries;
+}
+
 void Mirror::setRetryBackoff(std::chrono::milliseconds first) { m_retry.setFirst(first); }
 
 void Mirror::setReportFolder(const std::string &folder) { m_reportFolder = folder; }

@@ -26,6 +26,14 @@
 
 constexpr int NUM_WORKERS = 10;
 
+// The search goes this many levels below the mirrored folder and no deeper:
+// far past the folders of any archive, and a bound for a server whose every
+// folder lists a deeper one.
+constexpr int MAX_DEPTH = 64;
+// The files and folders that one tree holds at most (some hundred bytes of
+// memory each); a folder whose listing would pass it is left empty.
+constexpr std::size_t MAX_TREE_ENTRIES = 3'000'000;
+
 class Mirror {
 public:
     using TextCallback = std::function<void(const std::string &)>;
@@ -59,6 +67,8 @@ public:
     // Room of the search queue; a worker that finds it full lists the
     // folder itself instead of waiting.
     void setQueueBound(std::size_t bound);
+    // The files and folders that the tree may hold (MAX_TREE_ENTRIES unless set).
+    void setTreeBound(std::size_t entries);
     // The wait before the first retry (RetryPolicy::FIRST_WAIT unless set).
     void setRetryBackoff(std::chrono::milliseconds first);
     // Where the failure report goes (default: "reports" in the per-user folder).
@@ -118,6 +128,10 @@ private:
     bool skipFolder(const Tree::DirNode &folder, const std::string &cause);
     bool insideSkipped(const Tree::Node &node, std::string *cause = nullptr) const;
     void listingFailed(const Job &job, Tree::DirNode &node, const std::string &cause);
+    // Counts n more entries into the tree, unless they would pass its bound.
+    bool admitEntries(std::size_t n);
+    // A folder left out or left empty by the tree's bounds (`node` when it exists).
+    void outsideBounds(const std::string &path, const Tree::DirNode *node, const std::string &cause);
     // A search job that ended with an error outside its listing.
     void searchFailed(const std::string &path, bool top, const std::string &cause);
     void fatal(const std::string &cause);
@@ -143,6 +157,8 @@ private:
     std::condition_variable m_wakeSearchers;
     int n_working = 0;
     std::unique_ptr<Tree::RootNode> m_tree;
+    std::size_t m_entries = 0;
+    std::size_t m_treeBound = MAX_TREE_ENTRIES;
     ProgressCallback p2;
     std::string lfolder;
     int n_total = 0;

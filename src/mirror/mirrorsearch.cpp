@@ -18,6 +18,14 @@ std::string lastPart(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+int depthOf(const Tree::Node &node)
+{
+    int depth = 0;
+    for (const Tree::Node *n = &node; n->parent; n = n->parent)
+        ++depth;
+    return depth;
+}
+
 } // namespace
 
 void Mirror::read(const std::string &baseurl_, const std::string &rfolder_, ProgressCallback progress)
@@ -32,6 +40,7 @@ void Mirror::read(const std::string &baseurl_, const std::string &rfolder_, Prog
             search_q.clear();
             m_searchRetries.clear();
             n_working = 0;
+            m_entries = m_tree ? std::size_t(m_tree->nfolders) + std::size_t(m_tree->nfiles) : 1;
             if (m_retrying) {
                 // Each folder listed again has an equal share of the progress.
                 const double share = m_retryListings.empty() ? 0.0 : 1.0 / double(m_retryListings.size());
@@ -217,10 +226,19 @@ void Mirror::search_folder(Job job)
         }
     }
 
+    if (!entries.empty() && !admitEntries(entries.size())) {
+        outsideBounds(job.path, node, "its " + std::to_string(entries.size())
+                                          + " entries would take the tree past " + std::to_string(m_treeBound)
+                                          + " files and folders; it is left empty");
+        entries.clear();
+    }
+    // At the deepest level a folder's subfolders are named failures, not
+    // jobs, and the folder counts as one without subfolders for the progress.
+    const bool deepest = depthOf(*node) >= MAX_DEPTH;
     const int ndirs = int(std::count_if(entries.begin(), entries.end(),
                                         [](const mutil::ListingEntry &e) { return e.isDir(); }));
     node->set_nchdirs(ndirs);
-    if (ndirs == 0) {
+    if (ndirs == 0 || deepest) {
         int percent = 0;
         {
             std::lock_guard<std::mutex> g(lock);
@@ -242,7 +260,33 @@ void Mirror::search_folder(Job job)
                 m_newFiles.insert(&file);
         }
     }
-    for (const auto &e : entries)
-        if (e.isDir())
+    for (const auto &e : entries) {
+        if (!e.isDir())
+            continue;
+        if (deepest)
+            outsideBounds(job.path + "/" + e.name, nullptr,
+                          "more than " + std::to_string(MAX_DEPTH) + " levels below the mirrored folder; not listed");
+        else
             drop_job(Job{job.path + "/" + e.name, node, e.date, e.name});
+    }
+}
+
+bool Mirror::admitEntries(std::size_t n)
+{
+    std::lock_guard<std::mutex> g(lock);
+    if (m_entries + n > m_treeBound)
+        return false;
+    m_entries += n;
+    return true;
+}
+
+void Mirror::outsideBounds(const std::string &path, const DirNode *node, const std::string &cause)
+{
+    if (!node) {
+        searchFailed(path, false, cause);
+        return;
+    }
+    const MirrorFailure failure{MirrorFailure::Kind::Folder, path, {}, cause, node->fullpath()};
+    fail(failure, node);
+    remote::printLine(failureLine(failure));
 }
