@@ -30,8 +30,9 @@ constexpr int NUM_WORKERS = 10;
 // far past the folders of any archive, and a bound for a server whose every
 // folder lists a deeper one.
 constexpr int MAX_DEPTH = 64;
-// The files and folders that one tree holds at most (some hundred bytes of
-// memory each); a folder whose listing would pass it is left empty.
+// The files and folders that one tree holds at most (about 300 bytes of
+// memory each, some 900 MB at the bound); a folder whose listing would pass
+// it is left empty.
 constexpr std::size_t MAX_TREE_ENTRIES = 3'000'000;
 
 class Mirror {
