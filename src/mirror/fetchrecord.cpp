@@ -9,7 +9,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 
 namespace {
 
@@ -20,6 +22,18 @@ std::string lastErrorOf(const QSqlQuery &query) { return query.lastError().text(
 } // namespace
 
 FetchRecord::FetchRecord() = default;
+
+bool FetchRecord::isOwnName(const std::string &name)
+{
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string own = FILE_NAME;
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        if (lower == own + suffix)
+            return true;
+    return false;
+}
 
 FetchRecord::~FetchRecord() { close(); }
 

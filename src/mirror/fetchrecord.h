@@ -26,6 +26,12 @@ public:
 
     static constexpr const char *FILE_NAME = ".kestrune-mirror.db";
 
+    // Whether a file of this name in the destination would be the record or
+    // one of SQLite's files beside it (journal, write-ahead log, shared
+    // memory). Letter case is ignored: on Windows and macOS the case alone
+    // does not tell two files apart.
+    static bool isOwnName(const std::string &name);
+
     FetchRecord();
     ~FetchRecord();
     FetchRecord(const FetchRecord &) = delete;

@@ -4,6 +4,9 @@
 #include "mirror/Tree.h"
 #include "mirror/failurereport.h"
 #include "mirror/fetchrecord.h"
+#include "mirror/namerule.h"
+#include "mirror/retrypolicy.h"
+#include "mirror/sizetext.h"
 
 #include <atomic>
 #include <chrono>
@@ -23,18 +26,14 @@
 
 constexpr int NUM_WORKERS = 10;
 
-// Attempts after the first for a request that failed for a passing reason.
-constexpr int MAX_RETRIES = 3;
-// A server's Retry-After is honoured up to this long.
-constexpr std::chrono::seconds MAX_RETRY_AFTER{30};
-
-// "1,5 KB": whole KiB, then the first decimal digit (truncated) after a comma
-// when it is not 0.
-std::string getKB(std::uint64_t size);
-
-// True when a node may be written locally: no name on its full path (the
-// root's excepted) is "", "." or "..", or holds "/" or "\".
-bool nameok(const Tree::Node &node);
+// The search goes this many levels below the mirrored folder and no deeper:
+// far past the folders of any archive, and a bound for a server whose every
+// folder lists a deeper one.
+constexpr int MAX_DEPTH = 64;
+// The files and folders that one tree holds at most (about 300 bytes of
+// memory each, some 900 MB at the bound); a folder whose listing would pass
+// it is left empty.
+constexpr std::size_t MAX_TREE_ENTRIES = 3'000'000;
 
 class Mirror {
 public:
@@ -69,7 +68,9 @@ public:
     // Room of the search queue; a worker that finds it full lists the
     // folder itself instead of waiting.
     void setQueueBound(std::size_t bound);
-    // The wait before the first retry; each further one waits twice as long.
+    // The files and folders that the tree may hold (MAX_TREE_ENTRIES unless set).
+    void setTreeBound(std::size_t entries);
+    // The wait before the first retry (RetryPolicy::FIRST_WAIT unless set).
     void setRetryBackoff(std::chrono::milliseconds first);
     // Where the failure report goes (default: "reports" in the per-user folder).
     void setReportFolder(const std::string &folder);
@@ -87,6 +88,9 @@ public:
     std::string reportPath() const;
 
 private:
+    // A worker without a job looks at the queues again after this long.
+    static constexpr std::chrono::milliseconds JOB_WAIT{500};
+
     struct Job {
         std::string path;
         Tree::DirNode *parent = nullptr;  // absent for the root job
@@ -125,6 +129,10 @@ private:
     bool skipFolder(const Tree::DirNode &folder, const std::string &cause);
     bool insideSkipped(const Tree::Node &node, std::string *cause = nullptr) const;
     void listingFailed(const Job &job, Tree::DirNode &node, const std::string &cause);
+    // Counts n more entries into the tree, unless they would pass its bound.
+    bool admitEntries(std::size_t n);
+    // A folder left out or left empty by the tree's bounds (`node` when it exists).
+    void outsideBounds(const std::string &path, const Tree::DirNode *node, const std::string &cause);
     // A search job that ended with an error outside its listing.
     void searchFailed(const std::string &path, bool top, const std::string &cause);
     void fatal(const std::string &cause);
@@ -132,7 +140,6 @@ private:
     void fileFailed(const Tree::FileNode &file, const std::string &cause, bool raised);
     void finishFile(bool inPlace);
     void scheduleFileRetry(FileJob job, const std::string &cause, std::optional<long> retryAfter, bool stale);
-    std::chrono::milliseconds retryDelay(int attempt, std::optional<long> retryAfter, bool stale) const;
     std::string remotePathOf(const Tree::Node &node) const;
     std::string localPathOf(const Tree::Node &node) const;
     void endRun();
@@ -151,6 +158,8 @@ private:
     std::condition_variable m_wakeSearchers;
     int n_working = 0;
     std::unique_ptr<Tree::RootNode> m_tree;
+    std::size_t m_entries = 0;
+    std::size_t m_treeBound = MAX_TREE_ENTRIES;
     ProgressCallback p2;
     std::string lfolder;
     int n_total = 0;
@@ -163,7 +172,7 @@ private:
     int m_inFlight = 0;
     std::condition_variable m_wakeDownloaders;
 
-    std::chrono::milliseconds m_backoff{1000};
+    RetryPolicy m_retry;
     std::optional<std::string> m_reportFolder;
     std::optional<std::string> m_fatal;
     std::vector<MirrorFailure> m_failures;

@@ -299,6 +299,13 @@ void ListingServer::setPage(const std::string &path, const std::string &body, co
     m_pages[normalise(path)] = {body, contentType};
 }
 
+void ListingServer::setEndless(const std::string &path, int width)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_endless = normalise(path);
+    m_endlessWidth = width;
+}
+
 void ListingServer::setStatus(const std::string &path, int status)
 {
     std::lock_guard<std::mutex> g(m_mutex);
@@ -470,6 +477,27 @@ void ListingServer::handle(const void *reqp, void *resp)
         if (const auto e = m_encodings.find(path); e != m_encodings.end())
             res.set_header("Content-Encoding", e->second);
         res.set_content(p->second.first, p->second.second.c_str());
+        return;
+    }
+    if (!m_endless.empty() && (path == m_endless || path.rfind(m_endless + "/", 0) == 0)) {
+        if (path.size() > 6 && path.compare(path.size() - 6, 6, "/f.txt") == 0) {
+            ++m_fileRequests;
+            res.set_content("e", "application/octet-stream");
+            return;
+        }
+        ++m_listingRequests;
+        Node folder;
+        auto file = std::make_unique<Node>();
+        file->folder = false;
+        file->date = "2023/04/30 12:34";
+        file->content = "e";
+        folder.children.emplace_back("f.txt", std::move(file));
+        for (int i = 0; i < m_endlessWidth; ++i) {
+            auto child = std::make_unique<Node>();
+            child->date = "2023/04/30 12:34";
+            folder.children.emplace_back("d" + std::to_string(i), std::move(child));
+        }
+        res.set_content(listingPage(path, folder), "text/html; charset=utf-8");
         return;
     }
     const Node *n = nodeFor(path, false);

@@ -53,6 +53,9 @@ public:
     // A page served as it is for `path` (with its Content-Type).
     void setPage(const std::string &path, const std::string &body,
                  const std::string &contentType = "text/html; charset=utf-8");
+    // A tree with no end below `path`: every folder there lists `width`
+    // deeper folders ("d0", "d1", ...) and a file "f.txt" of one byte.
+    void setEndless(const std::string &path, int width = 1);
     // An error status for `path`.
     void setStatus(const std::string &path, int status);
     // Sends only the first `bytes` of the file at `path`, then drops the connection.
@@ -121,6 +124,8 @@ private:
     std::map<std::string, int> m_cutNext;
     std::set<std::string> m_stalled;
     std::map<std::string, std::string> m_encodings;
+    std::string m_endless;  // empty: none
+    int m_endlessWidth = 1;
     std::shared_ptr<struct StallGate> m_gate;
     std::atomic<int> m_stalledNow{0};
     std::atomic<int> m_latencyMs{0};
