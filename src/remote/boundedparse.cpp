@@ -2,6 +2,7 @@
 #include "remote/listingbounds.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <new>
 
 namespace remote {
@@ -21,7 +22,15 @@ constexpr unsigned CLOCK_EVERY = 4096;
 
 } // namespace
 
-BoundedParse::BoundedParse(std::string_view html, const ParseLimits &limits) : m_limits(limits)
+std::chrono::nanoseconds BoundedParse::threadCpuTime()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+BoundedParse::BoundedParse(std::string_view html, const ParseLimits &limits)
+    : m_limits(limits), m_cpuStart(threadCpuTime())
 {
     static_assert(sizeof(Block) <= HEADER);
     m_options = kGumboDefaultOptions;
@@ -37,7 +46,7 @@ BoundedParse::BoundedParse(std::string_view html, const ParseLimits &limits) : m
         throw ListingError(ListingError::Cancelled, "Listing cancelled");
     case Stop::Time:
         throw ListingError(ListingError::TooLarge, "Listing page takes longer than " + std::to_string(MAX_PARSE_SECONDS)
-                                                       + " s to parse");
+                                                       + " s of processor time to parse");
     default:
         throw ListingError(ListingError::TooLarge, "Listing page needs more than "
                                                        + std::to_string(m_limits.maxBytes / (1024 * 1024))
@@ -71,7 +80,7 @@ void *BoundedParse::allocate(void *self, std::size_t size)
     auto *p = static_cast<BoundedParse *>(self);
     if (p->m_limits.cancel && p->m_limits.cancel->load(std::memory_order_relaxed))
         p->stop(Stop::Cancelled);
-    if (++p->m_calls % CLOCK_EVERY == 0 && std::chrono::steady_clock::now() > p->m_limits.deadline)
+    if (++p->m_calls % CLOCK_EVERY == 0 && threadCpuTime() - p->m_cpuStart > p->m_limits.cpuTime)
         p->stop(Stop::Time);
     if (size > p->m_limits.maxBytes || p->m_held + HEADER + size > p->m_limits.maxBytes)
         p->stop(Stop::Memory);

@@ -1,5 +1,5 @@
 #pragma once
-// gumbo's parse held to a memory bound, a cancel flag and a deadline. gumbo
+// gumbo's parse held to a memory bound, a cancel flag and a time bound. gumbo
 // has none of these and frees its tree by recursion (a deep page overflows
 // the stack): here every block it takes comes from this object, which stops
 // the parse when a bound is passed and frees the blocks itself, without
@@ -17,7 +17,9 @@ namespace remote {
 struct ParseLimits {
     const std::atomic<bool> *cancel = nullptr;
     std::size_t maxBytes = 0;
-    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    // Processor time of the parsing thread, not time on the clock: a busy
+    // machine slows a parse without making the page any costlier.
+    std::chrono::nanoseconds cpuTime = std::chrono::nanoseconds::max();
 };
 
 class BoundedParse {
@@ -34,6 +36,7 @@ public:
 
 private:
     enum class Stop { None, Memory, Cancelled, Time };
+    static std::chrono::nanoseconds threadCpuTime();
     struct Block;
 
     static void *allocate(void *self, std::size_t size);
@@ -43,6 +46,7 @@ private:
     void releaseAll();
 
     ParseLimits m_limits;
+    std::chrono::nanoseconds m_cpuStart;
     GumboOptions m_options;
     GumboOutput *m_output = nullptr;
     Block *m_blocks = nullptr;

@@ -366,7 +366,7 @@ ListingPage read_listing(const std::string &html, const std::atomic<bool> *cance
     ParseLimits limits;
     limits.cancel = cancel;
     limits.maxBytes = MAX_PARSER_BYTES;
-    limits.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(MAX_PARSE_SECONDS);
+    limits.cpuTime = std::chrono::seconds(MAX_PARSE_SECONDS);
     if (sliceBytes > 0 && html.size() >= 2 * sliceBytes)
         if (auto page = inSlices(html, sliceBytes, limits))
             return std::move(*page);

@@ -20,7 +20,9 @@ constexpr std::size_t MAX_LISTING_NESTING_WORK = 200'000'000;
 // The parser's memory for one parse (one slice of a long page, or a page
 // that cannot be sliced): a listing's tree takes about 15 times its text.
 constexpr std::size_t MAX_PARSER_BYTES = 128 * 1024 * 1024;
-// A last resort for pages that slip past the count of open elements.
+// A last resort for pages that slip past the count of open elements: the
+// parsing thread's processor time, so that a busy machine does not fail a
+// page that an idle one reads.
 constexpr int MAX_PARSE_SECONDS = 20;
 // Entries a page may give (rows of nested tables count once per table).
 constexpr std::size_t MAX_LISTING_ENTRIES = 2'000'000;

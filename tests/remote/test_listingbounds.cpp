@@ -120,11 +120,13 @@ TEST(ListingBounds, PagesPastABoundFailWithTheirCause)
             remote::httpdir(remote::ProxySettings(), std::string(c.path), server.baseUrl());
             ADD_FAILURE() << c.path << ": no failure raised";
         } catch (const remote::HttpError &e) {
-            // A slow machine (a sanitized build) may meet the time bound
-            // before the memory bound: either names a bound.
-            const std::string slow = "Listing page takes longer than 20 s to parse: " + server.baseUrl() + c.path;
-            if (e.what() != slow || c.path != std::string("/cells/"))
-                EXPECT_EQ(e.what(), c.cause + ": " + server.baseUrl() + c.path);
+            // A slow build (sanitized) may meet the time bound before the
+            // memory bound: either names a bound.
+            const std::string url = server.baseUrl() + c.path;
+            const std::string slow = "Listing page takes longer than 20 s of processor time to parse: " + url;
+            if (e.what() != slow || c.path != std::string("/cells/")) {
+                EXPECT_EQ(e.what(), c.cause + ": " + url);
+            }
             EXPECT_EQ(e.kind(), remote::FailureKind::Other) << c.path;
         }
     }

@@ -199,6 +199,11 @@ void ListingServer::start()
     // Tests start their server on the main thread before any request.
     remote::initNetwork();
     m_server->new_task_queue = [] { return new httplib::ThreadPool(48); };
+    // A loaded machine (sanitized builds, two test programs at once) may
+    // take seconds over a TLS handshake; the library's 5 s closed such
+    // connections under the client.
+    m_server->set_read_timeout(30, 0);
+    m_server->set_write_timeout(30, 0);
     m_server->set_keep_alive_max_count(100000);
     // Headers and body go out in separate writes; without this, delayed
     // ACKs add about 40 ms to every response.
