@@ -5,13 +5,11 @@
 #include <QApplication>
 #include <QAbstractItemModel>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -38,19 +36,7 @@ public:
             m_app = std::make_unique<QApplication>(argc, argv);
         return *m_app;
     }
-    void TearDown() override
-    {
-        // A line edit's clear button fades with an animation that has no
-        // parent: one still running when its window went runs on to its
-        // end (160 ms) and deletes itself in the loop after. Without that
-        // loop it would outlive the application.
-        if (m_app) {
-            QEventLoop loop;
-            QTimer::singleShot(300, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        m_app.reset();
-    }
+    void TearDown() override { m_app.reset(); }
 
 private:
     std::unique_ptr<QApplication> m_app;

@@ -209,6 +209,13 @@ TEST_F(Browse, FilterOnALargeFolderShowsTheMatchesAndTheirCount)
     QTest::keyClick(w.filterInput, Qt::Key_Return);
     EXPECT_TRUE(w.tableView->hasFocus());
     EXPECT_EQ(currentName(w), "Meeting_00000");
+
+    // Each time the field turns empty or not, its clear button starts a fade
+    // of Qt's own, an animation without a parent that runs only in an event
+    // loop and deletes itself at its end (160 ms). Keys sent without a loop
+    // leave them waiting: they run out here, while their button lives, or
+    // they would never be deleted. Qt says nothing when they end.
+    QTest::qWait(500);
 }
 
 TEST_F(Browse, BackForwardAndUpThroughThreeFoldersKeepScrollAndSelection)
