@@ -28,7 +28,11 @@ for kind in "${kinds[@]}"; do
       cmake -S . -B build-tsan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DKESTRUNE_SANITIZE=thread >/dev/null
       cmake --build build-tsan -j "$jobs" --target test_remote test_mirrorcore test_winproxy test_platform platformcheck
-      QT_QPA_PLATFORM=offscreen ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads
+      # PAC scripts are evaluated in a forked child, and ThreadSanitizer's
+      # runtime does not carry over a fork of a program with threads: those
+      # tests run in the other two suites only.
+      QT_QPA_PLATFORM=offscreen ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads \
+        -E '^(PacDiscovery|PacEvaluation|ProxyRoute)\.'
       ;;
     *) echo "unknown kind: $kind (asan or tsan)"; exit 2 ;;
   esac

@@ -88,7 +88,8 @@ TEST_F(Engine, StopDuringDiscovery)
             server.addFile("/s/D" + std::to_string(i) + "/E" + std::to_string(j) + "/f.txt", "x");
     server.setLatencyMs(20);
     Mirror mirror(rec.statusCallback());
-    int searched = 0;
+    // Searchers report from their own threads.
+    std::atomic<int> searched{0};
     rec.onStatus = [&](const std::string &t) {
         if (t.rfind("Searching: ", 0) == 0 && ++searched == 3)
             mirror.pause();
