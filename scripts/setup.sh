@@ -14,6 +14,9 @@ PACKAGES=(
   xvfb libx11-dev fonts-crosextra-carlito xdotool
   # The installation test checks the desktop entry with desktop-file-validate.
   desktop-file-utils
+  # The sanitized builds and the fuzzer: clang with its sanitizer runtimes
+  # and libFuzzer, and llvm-symbolizer for readable reports.
+  clang libclang-rt-14-dev llvm
   # A throw-away Kerberos realm for the proxy tests' Negotiate exchange.
   krb5-kdc krb5-admin-server krb5-user libkrb5-dev
 )
