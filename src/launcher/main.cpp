@@ -1,5 +1,6 @@
 #include "cmdline/cmdline.h"
 #include "mirror/mirrorMain.h"
+#include "platform/system.h"
 #include "remote/http.h"
 #include "remote/printline.h"
 #include "remote/proxyauth.h"
@@ -19,6 +20,7 @@
 
 int main(int argc, char **argv)
 {
+    platform::useParentConsole();
     // Before any other thread exists: the HTTP library's set-up is not
     // safe while requests run.
     remote::initNetwork();

@@ -30,4 +30,9 @@ std::tm localTime(std::time_t t);
 // page, so there the wide command line is read instead.
 std::vector<std::string> utf8Arguments(int argc, char **argv);
 
+// The program is a windowed one on Windows, which gets no console of its
+// own: when started from a console with nothing redirected, its standard
+// output and error go to that console (as UTF-8). Elsewhere nothing to do.
+void useParentConsole();
+
 } // namespace platform

@@ -47,4 +47,6 @@ std::vector<std::string> utf8Arguments(int argc, char **argv)
     return std::vector<std::string>(argv, argv + argc);
 }
 
+void useParentConsole() {}
+
 } // namespace platform

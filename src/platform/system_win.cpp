@@ -3,6 +3,8 @@
 
 #include <shellapi.h>
 
+#include <cstdio>
+
 namespace platform {
 
 unsigned long long processId()
@@ -43,6 +45,18 @@ std::vector<std::string> utf8Arguments(int argc, char **argv)
         args.push_back(win::narrow(wide[i], wcslen(wide[i])));
     LocalFree(wide);
     return args;
+}
+
+void useParentConsole()
+{
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out && out != INVALID_HANDLE_VALUE && GetFileType(out) != FILE_TYPE_UNKNOWN)
+        return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    std::freopen("CONOUT$", "w", stdout);
+    std::freopen("CONOUT$", "w", stderr);
+    SetConsoleOutputCP(CP_UTF8);
 }
 
 } // namespace platform

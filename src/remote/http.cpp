@@ -7,8 +7,10 @@
 #include "remote/textutil.h"
 
 #include <curl/curl.h>
+#ifndef _WIN32
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -231,6 +233,9 @@ size_t onBody(char *data, size_t size, size_t nmemb, void *userp)
     return n;
 }
 
+#ifndef _WIN32
+// Windows' libcurl speaks Schannel, which trusts the system's store, company
+// authorities included; elsewhere the environment may name more.
 // The trusted certificates that the environment adds to the system's:
 // CURL_CA_BUNDLE and SSL_CERT_FILE name files, SSL_CERT_DIR folders (as
 // OpenSSL reads them). A company proxy that inspects TLS signs with its own
@@ -281,6 +286,7 @@ bool tlsIsOpenSsl()
     }();
     return openssl;
 }
+#endif
 
 // The proxies a request goes through, in the order they are tried.
 std::vector<ProxyEntry> routeFor(const ProxySettings &proxy, const std::string &url, const RequestOptions &options)
@@ -340,11 +346,13 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
         curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
         curl_easy_setopt(curl, CURLOPT_PROXY_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
     }
+#ifndef _WIN32
     const ExtraTrust trust = extraTrust();
     if (!trust.empty() && tlsIsOpenSsl()) {
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, addTrust);
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &trust);
     }
+#endif
     curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent().c_str());
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);

@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# The Windows program from its zip (scripts/windows-build.sh), unpacked in a
+# folder of its own, run under Wine on a virtual X display against a local
+# server (tests/support/servetree.py) on 127.0.0.1:
+#   1. `kestrune.exe -h` prints the options;
+#   2. the explorer lists a folder;
+#   3. the mirror copies a small tree (a path longer than 260 characters, a
+#      non-ASCII name) byte for byte, with the server's times;
+#   4. the mirror's button opens the copy: removed, it fails with a clear text;
+#   5. the proxy from the registry: ProxyEnable and ProxyServer (with a
+#      password, which is never printed), then AutoConfigURL (a PAC);
+# and a screenshot of the explorer at 100 %.
+#
+#   scripts/windows-e2e.sh [ZIP] [OUT_DIR]
+#
+# Each step prints "ok: ..." or "FAILED: ..."; the first failure ends the
+# run with the end of the program's output (its lines end in CR LF, as on
+# Windows; the CR is dropped here).
+set -Eeuo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+ZIP=$(realpath "${1:-build-win/kestrune-windows-x64.zip}")
+OUT=${2:-build-win/e2e}
+mkdir -p "$OUT"
+OUT=$(realpath "$OUT")
+
+if [ -z "${KESTRUNE_E2E_DISPLAY:-}" ]; then
+  for tool in wine wineboot wineserver xvfb-run xdotool xwd xwdtopnm pnmtopng python3 unzip; do
+    command -v "$tool" >/dev/null || { echo "FAILED: setup: $tool is missing"; exit 1; }
+  done
+  [ -f "$ZIP" ] || { echo "FAILED: setup: $ZIP is missing (scripts/windows-build.sh makes it)"; exit 1; }
+  KESTRUNE_E2E_DISPLAY=1 exec timeout --kill-after=10 600 \
+    xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$ZIP" "$OUT"
+fi
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrune-win-e2e.XXXXXX")
+export WINEPREFIX=$WORK/prefix WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+export LC_ALL=C.UTF-8 TZ=UTC KESTRUNE_ECHO_STATUS=1
+unset http_proxy https_proxy all_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY no_proxy NO_PROXY
+server=
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  [ -n "$server" ] && kill "$server" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAILED: $*"
+  cp "$WORK"/*.out "$WORK/server.log" "$OUT/" 2>/dev/null || true
+  for f in "$WORK"/*.out "$WORK/server.log"; do
+    [ -f "$f" ] && { echo "--- end of $(basename "$f"):"; tail -n 20 "$f"; }
+  done
+  exit 1
+}
+# wait_for FILE PATTERN SECONDS: until a line of FILE matches.
+wait_for() {
+  local deadline=$((SECONDS + $3))
+  until grep -qE "$2" "$1" 2>/dev/null; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.5
+  done
+}
+# stop_program: ends the running kestrune.exe (and waits for Wine to settle).
+stop_program() {
+  [ -n "${program:-}" ] && kill "$program" 2>/dev/null || true
+  wine taskkill /f /im kestrune.exe >/dev/null 2>&1 || true
+  [ -n "${program:-}" ] && wait "$program" 2>/dev/null || true
+  program=
+}
+KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings'
+reg() { wine reg "$@" /f >/dev/null; }
+
+# The program from its zip, in a folder whose name has a space and a
+# non-ASCII letter.
+APP="$WORK/any folder/Kestrune ö"
+mkdir -p "$APP"
+unzip -q "$ZIP" -d "$APP"
+EXE="$APP/kestrune/kestrune.exe"
+wineboot -i >/dev/null 2>&1 || fail "wineboot"
+wineserver -w
+
+# 1. The options.
+wine "$EXE" -h 2>&1 | tr -d '\r' >"$WORK/help.out" || fail "kestrune.exe -h ended with an error"
+grep -q -- '--lfolder' "$WORK/help.out" || fail "kestrune.exe -h printed no options"
+echo "ok: kestrune.exe -h prints the options"
+cp "$WORK/help.out" "$OUT/help.txt"
+
+# The served tree: a small file, a binary one, a non-ASCII name, and a file
+# deep enough that its local path passes 260 characters.
+TREE=$WORK/tree/e2e
+deep=$TREE
+for i in 1 2 3 4 5; do deep+="/level${i}_$(printf 'x%.0s' $(seq 50))"; done
+mkdir -p "$deep" "$TREE/sub"
+echo "hello from the server" >"$TREE/a.txt"
+head -c 150000 /dev/urandom >"$TREE/sub/b.bin"
+echo "ö ä 東京" >"$TREE/Göteborg_東京.txt"
+echo "deep" >"$deep/deep file.txt"
+find "$WORK/tree" -type f -exec touch -d '2023-04-30 12:34:00 UTC' {} +
+echo 'function FindProxyForURL(url, host) { return "PROXY 127.0.0.1:'"PORT"'"; }' >"$WORK/proxy.pac.in"
+
+# start_server [ARG...]: the server (and its proxy) on a new port.
+start_server() {
+  [ -n "$server" ] && kill "$server" && wait "$server" 2>/dev/null || true
+  : >"$WORK/port"
+  python3 "$ROOT/tests/support/servetree.py" "$WORK/tree" "$WORK/server.log" --pac "$WORK/proxy.pac" "$@" >"$WORK/port" &
+  server=$!
+  wait_for "$WORK/port" '^[0-9]+$' 10 || fail "the local server did not start"
+  PORT=$(cat "$WORK/port")
+  sed "s/PORT/$PORT/" "$WORK/proxy.pac.in" >"$WORK/proxy.pac"
+  BASE=http://127.0.0.1:$PORT
+}
+start_server --proxy-user e2euser:s3cr3t
+
+# 2. The explorer lists the folder.
+: >"$WORK/explorer.out"
+wine "$EXE" --cmd veltrane --baseurl "$BASE" --rfp /e2e/ --lfolder "$(winepath -w "$WORK/download")" \
+  --geo 900x600 > >(sed -u 's/\r$//' >"$WORK/explorer.out") 2>&1 &
+program=$!
+wait_for "$WORK/explorer.out" '^status: .*(4|four)' 60 || fail "the explorer did not list /e2e/"
+xdotool search --sync --name '^Veltrane' >/dev/null || fail "no explorer window"
+sleep 1
+xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$OUT/explorer_100.png"
+echo "ok: the explorer lists /e2e/ ($(grep '^status:' "$WORK/explorer.out" | tail -1))"
+stop_program
+
+# 3. The mirror copies the tree.
+COPY=$WORK/copy
+: >"$WORK/mirror.out"
+wine "$EXE" --cmd mirror --baseurl "$BASE" --rfp /e2e --lfolder "$(winepath -w "$COPY")" \
+  > >(sed -u 's/\r$//' >"$WORK/mirror.out") 2>&1 &
+program=$!
+window=$(xdotool search --sync --name '^Download Folder' | head -1) || fail "no mirror window"
+sleep 1
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+xdotool key --window "$window" space
+wait_for "$WORK/mirror.out" '^status: .*(Completed|Ended with|ERROR)' 120 || fail "the mirror did not end"
+grep -q '^status: .*Completed$' "$WORK/mirror.out" || fail "the mirror did not complete"
+wait_for "$WORK/mirror.out" '^button: Open' 10 || fail "the mirror's button does not offer to open the copy"
+diff -r -x '.kestrune-mirror.db*' "$TREE" "$COPY" >"$WORK/diff.out" 2>&1 || fail "the copy differs: $(head -3 "$WORK/diff.out")"
+while IFS= read -r -d '' f; do
+  [ "$(stat -c %Y "$f")" = "$(stat -c %Y "$COPY/${f#"$TREE/"}")" ] || fail "time of ${f#"$TREE/"} differs"
+done < <(find "$TREE" -type f -print0)
+longest=$(find "$COPY" -type f | awk '{ print length($0) }' | sort -n | tail -1)
+echo "ok: the mirror copied the tree byte for byte with the server's times (longest path $longest characters)"
+
+# 4. The copy removed, the button's "open" fails with a clear text.
+rm -rf "$COPY"
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+xdotool key --window "$window" space
+wait_for "$WORK/mirror.out" '^status: Opening' 30 || fail "the button did not open the copy"
+wait_for "$WORK/mirror.out" 'Can not open .*no such file or folder' 30 || fail "opening a missing folder said nothing"
+echo "ok: opening the missing copy says: $(grep -m1 'Can not open' "$WORK/mirror.out")"
+stop_program
+
+# 5. The proxy from the registry: a fixed proxy with a password ...
+reg add "$KEY" /v ProxyEnable /t REG_DWORD /d 1
+reg add "$KEY" /v ProxyServer /t REG_SZ /d "e2euser:s3cr3t@127.0.0.1:$PORT"
+: >"$WORK/server.log"
+wine "$EXE" --cmd veltrane --baseurl "$BASE" --rfp /e2e/ --lfolder "$(winepath -w "$WORK/download")" \
+  > >(sed -u 's/\r$//' >"$WORK/proxy.out") 2>&1 &
+program=$!
+wait_for "$WORK/proxy.out" '^status: .*(4|four)' 60 || fail "the explorer did not list /e2e/ through the proxy"
+grep -q "^proxy $BASE/e2e/ auth=yes" "$WORK/server.log" || fail "the listing did not go through the proxy"
+! grep -q s3cr3t "$WORK/proxy.out" || fail "the password was printed"
+stop_program
+echo "ok: ProxyServer from the registry: $(grep -i proxy "$WORK/proxy.out" | head -1)"
+
+# ... then a PAC script, whose proxy wants no password.
+start_server
+reg add "$KEY" /v AutoConfigURL /t REG_SZ /d "$BASE/proxy.pac"
+reg add "$KEY" /v ProxyEnable /t REG_DWORD /d 0
+: >"$WORK/server.log"
+wine "$EXE" --cmd veltrane --baseurl "$BASE" --rfp /e2e/ --lfolder "$(winepath -w "$WORK/download")" \
+  > >(sed -u 's/\r$//' >"$WORK/pac.out") 2>&1 &
+program=$!
+wait_for "$WORK/pac.out" '^status: .*(4|four)' 60 || fail "the explorer did not list /e2e/ with the PAC's proxy"
+grep -q '^direct /proxy.pac' "$WORK/server.log" || fail "the PAC was not fetched"
+grep -q "^proxy $BASE/e2e/" "$WORK/server.log" || fail "the listing did not go through the PAC's proxy"
+stop_program
+echo "ok: AutoConfigURL from the registry: $(grep -i proxy "$WORK/pac.out" | head -1)"
+cp "$WORK"/*.out "$OUT/"
+echo "windows-e2e: all steps passed; screenshot in $OUT/explorer_100.png"
