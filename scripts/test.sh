@@ -10,7 +10,11 @@
 #  4. the walks again with the sanitized executable;
 #  5. the listing parser fuzzed for a fixed number of inputs (scripts/fuzz.sh);
 #  6. the Windows check: the platform layer built with mingw-w64 and run
-#     under Wine (scripts/windows-check.sh).
+#     under Wine (scripts/windows-check.sh);
+#  7. the Windows program: its libraries built from Debian's sources (or
+#     taken from their cache outside the repository), kestrune.exe and its
+#     zip (scripts/windows-build.sh), then the zip's program run end to end
+#     under Wine on a virtual X display (scripts/windows-e2e.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
@@ -30,4 +34,8 @@ stage "fuzzing the listing parser"
 scripts/fuzz.sh
 stage "Windows check"
 scripts/windows-check.sh
+stage "Windows program"
+scripts/windows-build.sh all
+stage "Windows program under Wine"
+scripts/windows-e2e.sh
 echo "All stages passed in $((SECONDS - started)) s"

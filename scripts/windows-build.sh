@@ -8,29 +8,40 @@
 #   scripts/windows-build.sh [deps|program|all]     (default: all)
 #
 # Each built dependency is kept outside the repository in
-# ${KESTRUNE_WIN_CACHE:-/var/cache/kestrune-windows}/<name>-<version>-<hash>,
+# ${KESTRUNE_WIN_CACHE:-/var/cache/kestrune-windows}/<name>-<version>-<hash>
+# (~/.cache/kestrune-windows where the user may not write in /var/cache),
 # the hash taken over its build options and those of what it builds on, so
 # that a second run takes it from there. Sources are downloaded once into
-# the cache's src/ folder with `apt-get source`; they need deb-src entries
-# (bookworm, and trixie for pacparser and gumbo). The program is built in
-# build-win/ and packed as build-win/kestrune-windows-x64.zip.
+# the cache's src/ folder with `apt-get source` from Debian's deb-src entries
+# (bookworm, and trixie for pacparser and gumbo), which are added when the
+# machine has none. Each source is pinned; when Debian no longer serves the
+# pinned revision (a security update replaced it), the newest revision of
+# the same upstream version in that suite is taken, and said. The program is
+# built in build-win/ and packed as build-win/kestrune-windows-x64.zip.
 set -Eeuo pipefail
 trap 'echo "windows-build: failed (exit $?) at line $LINENO: $BASH_COMMAND"' ERR
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 what=${1:-all}
+# The machine's cache folder where this user may write there, else the
+# user's own.
 CACHE=${KESTRUNE_WIN_CACHE:-/var/cache/kestrune-windows}
+if [ -z "${KESTRUNE_WIN_CACHE:-}" ] && { ! mkdir -p "$CACHE" 2>/dev/null || [ ! -w "$CACHE" ]; }; then
+  CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/kestrune-windows
+fi
 SRC=$CACHE/src
 HOST=x86_64-w64-mingw32
 CC=$HOST-gcc-posix
 CXX=$HOST-g++-posix
-JOBS=${JOBS:-2}
+JOBS=${JOBS:-$(nproc)}
 NICE=(nice -n 10)
 mkdir -p "$SRC"
 
 # Debian packages this build needs beyond those of scripts/setup.sh.
 PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev libz-mingw-w64-dev libz-mingw-w64 tcl
-  autoconf automake libtool cmake pkg-config python3 zip unzip xz-utils perl make)
+  autoconf automake libtool cmake pkg-config python3 zip unzip xz-utils perl make
+  # scripts/windows-e2e.sh: its display, driver and screenshots.
+  xvfb xdotool x11-apps netpbm)
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 missing=()
@@ -42,6 +53,53 @@ if ((${#missing[@]})); then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# Source entries for the suites the sources come from, beside the binary
+# entries the machine already has (Debian's own servers).
+SRC_LIST=/etc/apt/sources.list.d/kestrune-windows-src.sources
+have_sources() {
+  [[ $(apt-cache madison qtbase-opensource-src 2>/dev/null) == *"bookworm/main Sources"* ]] &&
+    [[ $(apt-cache madison pacparser 2>/dev/null) == *"trixie/main Sources"* ]]
+}
+if ! have_sources; then
+  echo "windows-build: adding Debian's source entries ($SRC_LIST)"
+  $SUDO tee "$SRC_LIST" >/dev/null <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates trixie
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+  $SUDO apt-get update -qq
+  have_sources || { echo "windows-build: Debian's source entries give no sources (see $SRC_LIST)" >&2; exit 1; }
+fi
+
+# served NAME PINNED SUITE: PINNED when a suite serves it, else the newest
+# revision of the same upstream version that SUITE serves (or PINNED, so
+# that the download names what is missing).
+served() {
+  local name=$1 pinned=$2 suite=$3 upstream=${2%-*} listed newest
+  listed=$(apt-cache madison "$name" 2>/dev/null || true)
+  if awk -F'|' -v v="$pinned" '$3 ~ /Sources/ {gsub(/ /, "", $2); if ($2 == v) found = 1} END {exit !found}' <<<"$listed"; then
+    echo "$pinned"
+    return
+  fi
+  newest=$(awk -F'|' -v suite="$suite" -v up="$upstream-" \
+    '$3 ~ (" " suite "[-a-z]*/main Sources") {gsub(/ /, "", $2); if (index($2, up) == 1) print $2}' <<<"$listed" |
+    sort -V | tail -1)
+  if [ -n "$newest" ]; then
+    echo "windows-build: $name $pinned is no longer served; taking $newest" >&2
+    echo "$newest"
+  else
+    echo "$pinned"
+  fi
+}
 
 # Qt's win32-g++ settings call the compiler by its plain name: it must be the
 # posix-threads one, as the program's.
@@ -138,7 +196,7 @@ build() {
 
 # --- SQLite: the amalgamation made by its own build on this machine, then
 # compiled as a static library that Qt's SQLite driver takes in.
-SQLITE_VERSION=3.40.1-2+deb12u2
+SQLITE_VERSION=$(served sqlite3 3.40.1-2+deb12u2 bookworm)
 SQLITE_FLAGS=(-O2 -DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_COLUMN_METADATA -DSQLITE_SECURE_DELETE
   -DSQLITE_ENABLE_UNLOCK_NOTIFY -DSQLITE_ENABLE_FTS3 -DSQLITE_ENABLE_RTREE=1 -DSQLITE_OMIT_LOAD_EXTENSION)
 build_sqlite() {
@@ -155,14 +213,22 @@ build_sqlite() {
 # --- Qt's qtbase: Core, Gui, Widgets, Sql with the SQLite driver, the
 # qwindows platform plugin and the ICO image plugin (BMP and PNG are
 # built into QtGui). Debian's source lacks wintab.h: no tablet events.
-QT_VERSION=5.15.8+dfsg-11+deb12u3
+QT_VERSION=$(served qtbase-opensource-src 5.15.8+dfsg-11+deb12u3 bookworm)
 QT_FLAGS=(-xplatform win32-g++ -device-option CROSS_COMPILE=$HOST- -platform linux-g++
   -release -shared -opensource -confirm-license -nomake examples -nomake tests
   -no-opengl -no-dbus -no-icu -no-fontconfig -no-freetype -no-direct2d -no-vulkan
   -qt-zlib -qt-libpng -qt-pcre -qt-harfbuzz -no-libjpeg -no-gif
   -no-feature-network -no-feature-tabletevent -no-feature-concurrent -no-feature-xml
   -no-feature-testlib -no-feature-printer -no-feature-sql-odbc -no-feature-sql-psql -no-feature-sql-mysql
-  -sql-sqlite -system-sqlite)
+  -sql-sqlite -system-sqlite
+  -no-feature-graphicsview -no-feature-statemachine -no-feature-mdiarea -no-feature-calendarwidget
+  -no-feature-datetimeedit -no-feature-lcdnumber -no-feature-dial -no-feature-colordialog
+  -no-feature-fontdialog -no-feature-fontcombobox -no-feature-wizard -no-feature-undocommand
+  -no-feature-undostack -no-feature-undogroup -no-feature-undoview -no-feature-splashscreen
+  -no-feature-keysequenceedit -no-feature-syntaxhighlighter -no-feature-textodfwriter -no-feature-pdf
+  -no-feature-textmarkdownreader -no-feature-textmarkdownwriter -no-feature-movie -no-feature-sessionmanager
+  -no-feature-datawidgetmapper -no-feature-commandlinkbutton -no-feature-toolbox -no-feature-columnview
+  -no-feature-errormessage -no-feature-style-fusion)
 build_qt() {
   local out=$1 src=$CACHE/work/qtbase-src bld=$CACHE/work/qtbase-build
   unpack qtbase-opensource-src "$QT_VERSION" "$src"
@@ -184,7 +250,7 @@ ZLIB_DIR=/usr/$HOST
 # Negotiate and NTLM with the Windows logon. Debian's patches touch the
 # autotools files, hence autoreconf; its last two make the GnuTLS and NSS
 # flavours of the library, and are left out.
-CURL_VERSION=7.88.1-10+deb12u15
+CURL_VERSION=$(served curl 7.88.1-10+deb12u15 bookworm)
 CURL_FLAGS=(--with-schannel --enable-sspi --without-openssl --without-gnutls --without-libpsl
   --without-brotli --without-zstd --without-nghttp2 --without-libidn2 --without-libssh2
   --without-librtmp --disable-ldap --disable-ldaps --disable-rtsp --disable-dict --disable-telnet
@@ -204,7 +270,7 @@ build_curl() {
 
 # --- libzip: a DLL with zlib taken in statically; no other compression,
 # Windows' own cryptography for encrypted entries.
-LIBZIP_VERSION=1.7.3-1
+LIBZIP_VERSION=$(served libzip 1.7.3-1 bookworm)
 LIBZIP_FLAGS=(-DBUILD_SHARED_LIBS=ON -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_GNUTLS=OFF
   -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_WINDOWS_CRYPTO=ON
   -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
@@ -243,7 +309,7 @@ build_gumbo() {
 # --- pacparser with its bundled JavaScript engine, as its Windows makefiles
 # build them (same defines and objects), driven from here because those
 # makefiles run their helper program and plain ar on the build machine.
-PACPARSER_VERSION=1.4.5-4
+PACPARSER_VERSION=$(served pacparser 1.4.5-4 trixie)
 PACPARSER_FLAGS=(-O2 -D_IEEE_LIBM -DEXPORT_JS_API -DWIN32 -D_MINGW -D_WINDOWS -DXP_WIN)
 build_pacparser() {
   local out=$1 work=$CACHE/work/pacparser js o objects=()

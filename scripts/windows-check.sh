@@ -2,12 +2,10 @@
 # Builds the platform layer (src/platform), and the code that uses it without
 # Qt or libcurl, for Windows with mingw-w64 and runs their check program
 # under Wine, on the Win32 functions themselves, with the registry values of
-# each stage set by `wine reg add` first. Then compiles with -fsyntax-only the
-# other sources that have a Windows branch or hand paths to the layer: Qt,
-# libcurl, libzip and the PAC parser exist here only as Linux builds, so
-# their headers stand in and nothing of them is linked. Needs the packages
-# that scripts/setup.sh installs (g++-mingw-w64-x86-64-posix, wine, wine64).
-# Runs headless: no X display.
+# each stage set by `wine reg add` first. (The whole program is built for
+# Windows by scripts/windows-build.sh and run by scripts/windows-e2e.sh.)
+# Needs the packages that scripts/setup.sh installs
+# (g++-mingw-w64-x86-64-posix, wine, wine64). Runs headless: no X display.
 set -Eeuo pipefail
 # Whatever stops the check is named on standard output, where a CI log shows it.
 trap 'echo "windows-check: failed (exit $?) at line $LINENO: $BASH_COMMAND"' ERR
@@ -63,26 +61,6 @@ printf '%s\n' "${winsources[@]}" | xargs -P 2 -I{} sh -c \
 "$CXX" -static -o "$WORK/platformcheck.exe" "$WORK"/obj/*.o -lshell32 -lole32 -ladvapi32
 built=$SECONDS
 
-# The Windows branches of the code around the layer, syntax only.
-QT=$(pkg-config --variable=includedir Qt5Core 2>/dev/null || echo /usr/include/x86_64-linux-gnu/qt5)
-mkdir -p "$WORK/include"
-for h in /usr/include/pacparser.h /usr/include/zip.h /usr/include/zipconf.h /usr/include/gumbo.h \
-  /usr/include/x86_64-linux-gnu/curl; do
-  [ -e "$h" ] && ln -s "$h" "$WORK/include/"
-done
-# OpenSSL keeps the headers of its build in a folder of their own.
-mkdir -p "$WORK/include/openssl"
-for h in /usr/include/openssl/*.h /usr/include/x86_64-linux-gnu/openssl/*.h; do
-  [ -e "$h" ] && ln -sf "$h" "$WORK/include/openssl/"
-done
-mapfile -t others < <({ ls src/*/*_win.cpp 2>/dev/null
-  grep -rlE '_WIN32|Q_OS_WIN|include "(platform/|remote/netplatform\.h)' src --include='*.cpp'; } \
-  | grep -v '^src/platform/' | grep -vxF -f <(printf '%s\n' "${callers[@]}") | sort -u)
-printf '%s\n' "${others[@]}" | xargs -P 2 -I{} "${compile[@]}" "${FLAGS[@]}" -Wno-unused-parameter -fsyntax-only \
-  -DQT_NO_FOREACH -DKESTRUNE_VERSION='"0"' -isystem "$WORK/include" \
-  -isystem "$QT" -isystem "$QT/QtCore" -isystem "$QT/QtGui" -isystem "$QT/QtWidgets" -isystem "$QT/QtSql" {}
-echo "windows-check: syntax of ${#others[@]} Windows sources: ${others[*]}"
-checked=$SECONDS
 
 wait "$bootpid" || true
 if [ "$(cat "$WORK/boot.rc" 2>/dev/null)" != 0 ]; then
@@ -137,6 +115,6 @@ reg add "$KEY" /v AutoConfigURL /t REG_BINARY /d 68747470
 reg add "$KEY" /v ProxyServer /t REG_SZ /d ""
 run 3 || status=1
 
-echo "windows-check: build $((built - started)) s, syntax $((checked - built)) s," \
-  "Wine ready after $((booted - started)) s, total $((SECONDS - started)) s"
+echo "windows-check: build $((built - started)) s, Wine ready after $((booted - started)) s," \
+  "total $((SECONDS - started)) s"
 exit $status

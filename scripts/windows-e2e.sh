@@ -3,13 +3,17 @@
 # folder of its own, run under Wine on a virtual X display against a local
 # server (tests/support/servetree.py) on 127.0.0.1:
 #   1. `kestrune.exe -h` prints the options;
-#   2. the explorer lists a folder;
+#   2. the explorer lists a folder; a double-click enters a subfolder, a
+#      double-click on a ZIP archive there downloads it and unpacks it into
+#      the per-user folder under %APPDATA%, and the shell's open of its
+#      document (no program is associated with it here) fails with a clear
+#      text; a screenshot at 100 %;
 #   3. the mirror copies a small tree (a path longer than 260 characters, a
-#      non-ASCII name) byte for byte, with the server's times;
+#      non-ASCII name) byte for byte, with the server's times; a second run
+#      asks for no file;
 #   4. the mirror's button opens the copy: removed, it fails with a clear text;
 #   5. the proxy from the registry: ProxyEnable and ProxyServer (with a
-#      password, which is never printed), then AutoConfigURL (a PAC);
-# and a screenshot of the explorer at 100 %.
+#      password, which is never printed), then AutoConfigURL (a PAC).
 #
 #   scripts/windows-e2e.sh [ZIP] [OUT_DIR]
 #
@@ -62,6 +66,14 @@ wait_for() {
     sleep 0.5
   done
 }
+# double_click X Y: at a point of the explorer window (its top-left corner
+# as X reports it: without a window manager, no frame is drawn).
+double_click() {
+  local geometry wx wy
+  geometry=$(xdotool getwindowgeometry "$explorer_window" | sed -n 's/^ *Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
+  read -r wx wy <<<"$geometry"
+  xdotool mousemove $((wx + $1)) $((wy + $2)) click --repeat 2 --delay 80 1
+}
 # stop_program: ends the running kestrune.exe (and waits for Wine to settle).
 stop_program() {
   [ -n "${program:-}" ] && kill "$program" 2>/dev/null || true
@@ -92,12 +104,18 @@ cp "$WORK/help.out" "$OUT/help.txt"
 TREE=$WORK/tree/e2e
 deep=$TREE
 for i in 1 2 3 4 5; do deep+="/level${i}_$(printf 'x%.0s' $(seq 50))"; done
-mkdir -p "$deep" "$TREE/sub"
+mkdir -p "$deep" "$TREE/Docs"
 echo "hello from the server" >"$TREE/a.txt"
-head -c 150000 /dev/urandom >"$TREE/sub/b.bin"
+head -c 150000 /dev/urandom >"$TREE/Docs/b.bin"
+python3 - "$TREE/Docs/R1-2400001.zip" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("R1-2400001.doc", "a document of the meeting\n" * 200)
+PY
 echo "ö ä 東京" >"$TREE/Göteborg_東京.txt"
 echo "deep" >"$deep/deep file.txt"
 find "$WORK/tree" -type f -exec touch -d '2023-04-30 12:34:00 UTC' {} +
+find "$WORK/tree" -mindepth 1 -type d -exec touch -d '2022-11-14 08:15:00 UTC' {} +
 echo 'function FindProxyForURL(url, host) { return "PROXY 127.0.0.1:'"PORT"'"; }' >"$WORK/proxy.pac.in"
 
 # start_server [ARG...]: the server (and its proxy) on a new port.
@@ -113,16 +131,30 @@ start_server() {
 }
 start_server --proxy-user e2euser:s3cr3t
 
-# 2. The explorer lists the folder.
+# 2. The explorer lists the folder, enters Docs (the first row) and opens
+# the archive there (the first row again).
+ROW0=(40 101)
 : >"$WORK/explorer.out"
 wine "$EXE" --cmd veltrane --baseurl "$BASE" --rfp /e2e/ --lfolder "$(winepath -w "$WORK/download")" \
-  --geo 900x600 > >(sed -u 's/\r$//' >"$WORK/explorer.out") 2>&1 &
+  > >(sed -u 's/\r$//' >"$WORK/explorer.out") 2>&1 &
 program=$!
-wait_for "$WORK/explorer.out" '^status: .*(4|four)' 60 || fail "the explorer did not list /e2e/"
-xdotool search --sync --name '^Veltrane' >/dev/null || fail "no explorer window"
+wait_for "$WORK/explorer.out" '^status: 4 items in /e2e/$' 60 || fail "the explorer did not list /e2e/"
+explorer_window=$(xdotool search --sync --name '^Veltrane' | head -1) || fail "no explorer window"
+echo "ok: the explorer lists /e2e/ ($(grep '^status:' "$WORK/explorer.out" | tail -1))"
+sleep 1
+double_click "${ROW0[@]}"
+wait_for "$WORK/explorer.out" '^status: 2 items in /e2e/Docs/$' 30 || fail "a double-click did not enter Docs"
+grep -q '^direct /e2e/Docs/$' "$WORK/server.log" || fail "Docs was not listed"
+echo "ok: a double-click enters /e2e/Docs/"
 sleep 1
 xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$OUT/explorer_100.png"
-echo "ok: the explorer lists /e2e/ ($(grep '^status:' "$WORK/explorer.out" | tail -1))"
+double_click "${ROW0[@]}"
+wait_for "$WORK/explorer.out" '^status: Can not open .*R1-2400001\.doc' 60 || fail "the archive was not opened"
+CACHE="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Kestrune/veltranecache"
+cmp -s "$TREE/Docs/R1-2400001.zip" "$CACHE/R1-2400001.zip" || fail "the archive is not in %APPDATA%\\Kestrune\\veltranecache"
+unzip -p "$TREE/Docs/R1-2400001.zip" R1-2400001.doc | cmp -s - "$CACHE/R1-2400001/R1-2400001.doc" ||
+  fail "the archive was not unpacked beside it"
+echo "ok: the archive is downloaded and unpacked into %APPDATA%; its document: $(grep '^status: Can not open' "$WORK/explorer.out" | tail -1)"
 stop_program
 
 # 3. The mirror copies the tree.
@@ -138,12 +170,33 @@ xdotool key --window "$window" space
 wait_for "$WORK/mirror.out" '^status: .*(Completed|Ended with|ERROR)' 120 || fail "the mirror did not end"
 grep -q '^status: .*Completed$' "$WORK/mirror.out" || fail "the mirror did not complete"
 wait_for "$WORK/mirror.out" '^button: Open' 10 || fail "the mirror's button does not offer to open the copy"
+stop_program
 diff -r -x '.kestrune-mirror.db*' "$TREE" "$COPY" >"$WORK/diff.out" 2>&1 || fail "the copy differs: $(head -3 "$WORK/diff.out")"
 while IFS= read -r -d '' f; do
-  [ "$(stat -c %Y "$f")" = "$(stat -c %Y "$COPY/${f#"$TREE/"}")" ] || fail "time of ${f#"$TREE/"} differs"
-done < <(find "$TREE" -type f -print0)
+  [ "$(stat -c %Y "$f")" = "$(stat -c %Y "$COPY/${f#"$TREE/"}")" ] || fail "the time of ${f#"$TREE/"} differs"
+done < <(find "$TREE" -mindepth 1 -print0)
 longest=$(find "$COPY" -type f | awk '{ print length($0) }' | sort -n | tail -1)
-echo "ok: the mirror copied the tree byte for byte with the server's times (longest path $longest characters)"
+echo "ok: the mirror copied the tree byte for byte, files and folders with the server's times (longest path $longest characters)"
+
+# A second run over the copy lists the tree again and asks for no file.
+: >"$WORK/server.log"
+: >"$WORK/mirror.out"
+wine "$EXE" --cmd mirror --baseurl "$BASE" --rfp /e2e --lfolder "$(winepath -w "$COPY")" \
+  > >(sed -u 's/\r$//' >"$WORK/mirror.out") 2>&1 &
+program=$!
+window=$(xdotool search --sync --name '^Download Folder' | head -1) || fail "no mirror window"
+sleep 1
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+xdotool key --window "$window" space
+wait_for "$WORK/mirror.out" '^status: .*(Completed|Ended with|ERROR)' 120 || fail "the second run did not end"
+grep -q '^status: .*Completed$' "$WORK/mirror.out" || fail "the second run did not complete"
+wait_for "$WORK/mirror.out" '^button: Open' 10 || fail "the second run's button does not offer to open the copy"
+asked=()
+while read -r _ path; do
+  [ -f "$WORK/tree$path" ] && asked+=("$path")
+done <"$WORK/server.log"
+((${#asked[@]} == 0)) || fail "the second run asked for ${#asked[@]} files: ${asked[*]:0:3}"
+echo "ok: a second run lists $(wc -l <"$WORK/server.log") folders and asks for no file"
 
 # 4. The copy removed, the button's "open" fails with a clear text.
 rm -rf "$COPY"
@@ -161,7 +214,7 @@ reg add "$KEY" /v ProxyServer /t REG_SZ /d "e2euser:s3cr3t@127.0.0.1:$PORT"
 wine "$EXE" --cmd veltrane --baseurl "$BASE" --rfp /e2e/ --lfolder "$(winepath -w "$WORK/download")" \
   > >(sed -u 's/\r$//' >"$WORK/proxy.out") 2>&1 &
 program=$!
-wait_for "$WORK/proxy.out" '^status: .*(4|four)' 60 || fail "the explorer did not list /e2e/ through the proxy"
+wait_for "$WORK/proxy.out" '^status: 4 items in /e2e/$' 60 || fail "the explorer did not list /e2e/ through the proxy"
 grep -q "^proxy $BASE/e2e/ auth=yes" "$WORK/server.log" || fail "the listing did not go through the proxy"
 ! grep -q s3cr3t "$WORK/proxy.out" || fail "the password was printed"
 stop_program
@@ -175,7 +228,7 @@ reg add "$KEY" /v ProxyEnable /t REG_DWORD /d 0
 wine "$EXE" --cmd veltrane --baseurl "$BASE" --rfp /e2e/ --lfolder "$(winepath -w "$WORK/download")" \
   > >(sed -u 's/\r$//' >"$WORK/pac.out") 2>&1 &
 program=$!
-wait_for "$WORK/pac.out" '^status: .*(4|four)' 60 || fail "the explorer did not list /e2e/ with the PAC's proxy"
+wait_for "$WORK/pac.out" '^status: 4 items in /e2e/$' 60 || fail "the explorer did not list /e2e/ with the PAC's proxy"
 grep -q '^direct /proxy.pac' "$WORK/server.log" || fail "the PAC was not fetched"
 grep -q "^proxy $BASE/e2e/" "$WORK/server.log" || fail "the listing did not go through the PAC's proxy"
 stop_program

@@ -313,12 +313,26 @@ bool mainWindow::waitRunsEnded(std::chrono::steady_clock::time_point deadline)
     return m_guard.waitIdle(deadline);
 }
 
+namespace {
+
+// The desktop's failures name what they could not open themselves.
+void printOpenFailure(const std::string &target, const std::exception &e)
+{
+    const std::string reason = e.what();
+    if (reason.rfind("Can not open", 0) == 0)
+        std::cout << reason << std::endl;
+    else
+        std::cout << "Can not open " << target << ": " << reason << std::endl;
+}
+
+} // namespace
+
 void mainWindow::openFolder()
 {
     try {
         mutil::os_open(lfolder);
     } catch (const std::exception &e) {
-        std::cout << "Can not open " << lfolder << ": " << e.what() << std::endl;
+        printOpenFailure(lfolder, e);
     }
 }
 
@@ -328,7 +342,7 @@ void mainWindow::tFromRightClicked()
     try {
         mutil::startfile(url);
     } catch (const std::exception &e) {
-        std::cout << "Can not open " << url << ": " << e.what() << std::endl;
+        printOpenFailure(url, e);
     }
 }
 

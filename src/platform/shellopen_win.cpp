@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 
-std::string reason(DWORD error)
+std::string reason(DWORD error, const std::wstring &file)
 {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -31,6 +31,11 @@ std::string reason(DWORD error)
         LocalFree(text);
     while (!w.empty() && (w.back() == L'\n' || w.back() == L'\r' || w.back() == L' ' || w.back() == L'.'))
         w.pop_back();
+    // Some texts have a place for the file's name ("%1"), left as it is
+    // since nothing was inserted.
+    const std::wstring name = file.substr(file.find_last_of(L"\\/") + 1);
+    for (size_t at = w.find(L"%1"); at != std::wstring::npos; at = w.find(L"%1", at + name.size()))
+        w.replace(at, 2, name);
     return (w.empty() ? std::string("error") : win::narrow(w)) + " (" + std::to_string(error) + ")";
 }
 
@@ -53,7 +58,7 @@ std::optional<std::string> shellOpen(const std::string &target)
         CoUninitialize();
     if (ok)
         return std::nullopt;
-    return "Can not open " + target + ": " + reason(error);
+    return "Can not open " + target + ": " + reason(error, file);
 }
 
 } // namespace
