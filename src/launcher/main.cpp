@@ -36,6 +36,7 @@ int main(int argc, char **argv)
     // running static destructors under their feet.
     std::cout.flush();
     std::fflush(nullptr);
+    platform::releaseParentConsole();
 #ifdef KESTRUNE_LEAK_CHECK
     // _Exit skips the sanitizer's own check at exit: a sanitized build looks
     // for leaks here, once the window and the application are gone.

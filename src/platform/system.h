@@ -34,5 +34,7 @@ std::vector<std::string> utf8Arguments(int argc, char **argv);
 // own: when started from a console with nothing redirected, its standard
 // output and error go to that console (as UTF-8). Elsewhere nothing to do.
 void useParentConsole();
+// Gives the console back as it was (its code page); also done at exit.
+void releaseParentConsole();
 
 } // namespace platform

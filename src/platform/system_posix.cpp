@@ -49,4 +49,6 @@ std::vector<std::string> utf8Arguments(int argc, char **argv)
 
 void useParentConsole() {}
 
+void releaseParentConsole() {}
+
 } // namespace platform

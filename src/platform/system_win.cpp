@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 
@@ -47,6 +48,13 @@ std::vector<std::string> utf8Arguments(int argc, char **argv)
     return args;
 }
 
+namespace {
+
+// The console's code page before the program set UTF-8; 0 while unchanged.
+UINT consoleCodePage = 0;
+
+} // namespace
+
 void useParentConsole()
 {
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -56,7 +64,23 @@ void useParentConsole()
         return;
     std::freopen("CONOUT$", "w", stdout);
     std::freopen("CONOUT$", "w", stderr);
-    SetConsoleOutputCP(CP_UTF8);
+    // The console is the user's: its code page goes back as the program ends,
+    // by either way out.
+    consoleCodePage = GetConsoleOutputCP();
+    if (consoleCodePage == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8))
+        consoleCodePage = 0;
+    else
+        std::atexit(releaseParentConsole);
+}
+
+void releaseParentConsole()
+{
+    if (consoleCodePage == 0)
+        return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    SetConsoleOutputCP(consoleCodePage);
+    consoleCodePage = 0;
 }
 
 } // namespace platform
