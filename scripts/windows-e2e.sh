@@ -157,19 +157,26 @@ unzip -p "$TREE/Docs/R1-2400001.zip" R1-2400001.doc | cmp -s - "$CACHE/R1-240000
 echo "ok: the archive is downloaded and unpacked into %APPDATA%; its document: $(grep '^status: Can not open' "$WORK/explorer.out" | tail -1)"
 stop_program
 
+# mirror_run WHAT: a mirror window copying /e2e into $COPY, its button
+# pressed (it has the focus), until the run completes and the button offers
+# to open the copy; the window stays open ($window).
+mirror_run() {
+  : >"$WORK/mirror.out"
+  wine "$EXE" --cmd mirror --baseurl "$BASE" --rfp /e2e --lfolder "$(winepath -w "$COPY")" \
+    > >(sed -u 's/\r$//' >"$WORK/mirror.out") 2>&1 &
+  program=$!
+  window=$(xdotool search --sync --name '^Download Folder' | head -1) || fail "no mirror window"
+  sleep 1
+  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  xdotool key --window "$window" space
+  wait_for "$WORK/mirror.out" '^status: .*(Completed|Ended with|ERROR)' 120 || fail "$1 did not end"
+  grep -q '^status: .*Completed$' "$WORK/mirror.out" || fail "$1 did not complete"
+  wait_for "$WORK/mirror.out" '^button: Open' 10 || fail "the button of $1 does not offer to open the copy"
+}
+
 # 3. The mirror copies the tree.
 COPY=$WORK/copy
-: >"$WORK/mirror.out"
-wine "$EXE" --cmd mirror --baseurl "$BASE" --rfp /e2e --lfolder "$(winepath -w "$COPY")" \
-  > >(sed -u 's/\r$//' >"$WORK/mirror.out") 2>&1 &
-program=$!
-window=$(xdotool search --sync --name '^Download Folder' | head -1) || fail "no mirror window"
-sleep 1
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-xdotool key --window "$window" space
-wait_for "$WORK/mirror.out" '^status: .*(Completed|Ended with|ERROR)' 120 || fail "the mirror did not end"
-grep -q '^status: .*Completed$' "$WORK/mirror.out" || fail "the mirror did not complete"
-wait_for "$WORK/mirror.out" '^button: Open' 10 || fail "the mirror's button does not offer to open the copy"
+mirror_run "the mirror"
 stop_program
 diff -r -x '.kestrune-mirror.db*' "$TREE" "$COPY" >"$WORK/diff.out" 2>&1 || fail "the copy differs: $(head -3 "$WORK/diff.out")"
 while IFS= read -r -d '' f; do
@@ -180,17 +187,7 @@ echo "ok: the mirror copied the tree byte for byte, files and folders with the s
 
 # A second run over the copy lists the tree again and asks for no file.
 : >"$WORK/server.log"
-: >"$WORK/mirror.out"
-wine "$EXE" --cmd mirror --baseurl "$BASE" --rfp /e2e --lfolder "$(winepath -w "$COPY")" \
-  > >(sed -u 's/\r$//' >"$WORK/mirror.out") 2>&1 &
-program=$!
-window=$(xdotool search --sync --name '^Download Folder' | head -1) || fail "no mirror window"
-sleep 1
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-xdotool key --window "$window" space
-wait_for "$WORK/mirror.out" '^status: .*(Completed|Ended with|ERROR)' 120 || fail "the second run did not end"
-grep -q '^status: .*Completed$' "$WORK/mirror.out" || fail "the second run did not complete"
-wait_for "$WORK/mirror.out" '^button: Open' 10 || fail "the second run's button does not offer to open the copy"
+mirror_run "the second run"
 asked=()
 while read -r _ path; do
   [ -f "$WORK/tree$path" ] && asked+=("$path")
@@ -234,4 +231,4 @@ grep -q "^proxy $BASE/e2e/" "$WORK/server.log" || fail "the listing did not go t
 stop_program
 echo "ok: AutoConfigURL from the registry: $(grep -i proxy "$WORK/pac.out" | head -1)"
 cp "$WORK"/*.out "$OUT/"
-echo "windows-e2e: all steps passed; screenshot in $OUT/explorer_100.png"
+echo "windows-e2e: all steps passed in $SECONDS s; screenshot in $OUT/explorer_100.png"
