@@ -147,7 +147,7 @@ wait_for "$WORK/explorer.out" '^status: 2 items in /e2e/Docs/$' 30 || fail "a do
 grep -q '^direct /e2e/Docs/$' "$WORK/server.log" || fail "Docs was not listed"
 echo "ok: a double-click enters /e2e/Docs/"
 sleep 1
-xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$OUT/explorer_100.png"
+xwd -silent -id "$explorer_window" | xwdtopnm 2>/dev/null | pnmtopng >"$OUT/explorer_100.png"
 double_click "${ROW0[@]}"
 wait_for "$WORK/explorer.out" '^status: Can not open .*R1-2400001\.doc' 60 || fail "the archive was not opened"
 CACHE="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Kestrune/veltranecache"
