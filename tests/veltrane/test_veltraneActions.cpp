@@ -1,5 +1,6 @@
 #include "guitest.h"
 #include "listingserver.h"
+#include "scopedenv.h"
 #include "zipwriter.h"
 #include "remote/desktop.h"
 #include "veltrane/task.h"
@@ -695,8 +696,8 @@ TEST_F(ExplorerActions, AddressesWithBlanksOrEscapesReachTheirFolder)
 TEST_F(ExplorerActions, NamesWithBlanksAroundThemOpen)
 {
     QTemporaryDir data;
-    const QByteArray saved = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    testsupport::ScopedEnv env;
+    env.set("XDG_DATA_HOME", data.path().toStdString());
     const QString cache = data.path() + "/Kestrune/veltranecache/";
     server.addFile("/ftp/blanks/ lead", "lead bytes");
     server.addFile("/ftp/blanks/trail ", "trail bytes");
@@ -725,7 +726,6 @@ TEST_F(ExplorerActions, NamesWithBlanksAroundThemOpen)
     ASSERT_TRUE(waitUntil([&] { return desktop.calls().size() == 1; })) << status(*w);
     EXPECT_EQ(desktop.calls(), Strings{"path " + (cache + " lead.doc").toStdString()});
     EXPECT_EQ(fileText(cache + " lead.doc"), "inner bytes");
-    qputenv("XDG_DATA_HOME", saved);
 }
 
 // Nothing could be opened (no xdg-open, no program for the type): the
