@@ -62,9 +62,10 @@ bool Mirror::prepareFolder(DirNode &folder, bool first)
         const fs::path local = platform::localPath(localPathOf(folder));
         const auto info = platform::fileInfo(local);
         if (isRoot) {
-            // The destination itself may be a link the user made.
+            // The destination itself may be a link the user made, and may
+            // lie in folders that are still to be made.
             if (!info)
-                platform::createFolder(local);
+                platform::createFolders(local);
             else if (!info->isFolder)
                 throw fs::filesystem_error("Not a folder", local, std::make_error_code(std::errc::not_a_directory));
             if (first) {

@@ -39,6 +39,13 @@ bool startsWith(const std::wstring &s, const std::wstring &head)
     return s.compare(0, head.size(), head) == 0;
 }
 
+// Windows drops the blanks at the end of a path unless a separator follows
+// them. Names may end so (a remote "trail "), and the prefixed form keeps them.
+bool endsInBlank(const std::wstring &path)
+{
+    return !path.empty() && path.back() == L' ';
+}
+
 } // namespace
 
 fs::path fromUtf8(const std::string &utf8)
@@ -60,6 +67,8 @@ fs::path localPath(const std::string &utf8)
         text = L"\\\\" + text.substr(UNC_PREFIX.size());
     else if (startsWith(text, PREFIX))
         text = text.substr(PREFIX.size());
+    if (endsInBlank(text))
+        text += L'\\';  // goes again below
     // GetFullPathNameW, not std::filesystem::absolute: under mingw the
     // latter reads "\\server\share" as a folder of the current drive.
     std::wstring full(MAX_PATH, L'\0');

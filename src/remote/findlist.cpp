@@ -1,5 +1,6 @@
 #include "remote/boundedparse.h"
 #include "remote/listing.h"
+#include "remote/listingname.h"
 #include "remote/listingslices.h"
 #include "remote/nestingscan.h"
 #include "remote/utf8.h"
@@ -34,22 +35,47 @@ const GumboVector *childrenOf(const GumboNode *node)
     return nullptr;
 }
 
+// Calls `visit` on `top` and its descendants in document order, until it
+// returns false.
+template <typename Visit>
+void walk(const GumboNode *top, Visit visit)
+{
+    // Own stack: a malformed page may nest far deeper than a thread's stack allows.
+    std::vector<const GumboNode *> stack{top};
+    while (!stack.empty()) {
+        const GumboNode *node = stack.back();
+        stack.pop_back();
+        if (!visit(node))
+            return;
+        if (const GumboVector *children = childrenOf(node))
+            for (unsigned i = children->length; i-- > 0;)
+                stack.push_back(static_cast<const GumboNode *>(children->data[i]));
+    }
+}
+
 // The text of all descendants, with Unicode white space stripped at both ends.
 std::string cellValue(const GumboNode *td)
 {
     std::string raw;
-    // Own stack: a malformed page may nest far deeper than a thread's stack allows.
-    std::vector<const GumboNode *> stack{td};
-    while (!stack.empty()) {
-        const GumboNode *node = stack.back();
-        stack.pop_back();
+    walk(td, [&](const GumboNode *node) {
         if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA)
             raw += node->v.text.text;
-        else if (const GumboVector *children = childrenOf(node))
-            for (unsigned i = children->length; i-- > 0;)
-                stack.push_back(static_cast<const GumboNode *>(children->data[i]));
-    }
+        return true;
+    });
     return trimUnicodeSpace(raw);
+}
+
+// The value of a name cell: its text, or the name its first link gives.
+std::string nameValue(const GumboNode *td)
+{
+    const GumboAttribute *href = nullptr;
+    walk(td, [&](const GumboNode *node) {
+        if (isHtml(node, GUMBO_TAG_A))
+            href = gumbo_get_attribute(&node->v.element.attributes, "href");
+        return !href;
+    });
+    std::string text = cellValue(td);
+    return href ? listedName(text, href->value) : text;
 }
 
 struct Range {
@@ -198,11 +224,13 @@ std::vector<ListingEntry> entriesOf(const Outline &page, Insertion *insertion = 
     // A row of nested tables counts once for each table around it; its
     // entry is made once and copied. The cells that make an entry (the last
     // three of its row) may belong to several rows in the same way.
-    std::vector<Range> entryCells;
+    std::vector<Range> nameCells, valueCells;
     std::vector<size_t> entriesUpTo(page.rows.size() + 1, 0);  // entries of the rows before each row
     for (size_t r = 0; r < page.rows.size(); ++r) {
-        if (counts(r))
-            entryCells.push_back({page.rows[r].end - 3, page.rows[r].end});
+        if (counts(r)) {
+            nameCells.push_back({page.rows[r].end - 3, page.rows[r].end - 2});
+            valueCells.push_back({page.rows[r].end - 2, page.rows[r].end});
+        }
         const size_t inserted = insertion && insertion->row == r ? insertion->entries.size() : 0;
         entriesUpTo[r + 1] = entriesUpTo[r] + size_t(counts(r)) + inserted;
     }
@@ -218,7 +246,10 @@ std::vector<ListingEntry> entriesOf(const Outline &page, Insertion *insertion = 
     const std::vector<std::uint32_t> rowUses = uses(page.rows.size(), page.tables);
     std::uint32_t insertionsLeft = insertion && insertion->row != NONE ? rowUses[insertion->row] : 0;
     Shared<ListingEntry> rowEntries(rowUses);
-    Shared<std::string> cellValues(uses(page.cells.size(), entryCells));
+    // A name cell of one row may be a date cell of another: names are kept apart.
+    Shared<std::string> names(uses(page.cells.size(), nameCells));
+    Shared<std::string> cellValues(uses(page.cells.size(), valueCells));
+    const auto name = [&](size_t cell) { return names.take(cell, [&] { return nameValue(page.cells[cell]); }); };
     const auto value = [&](size_t cell) {
         return cellValues.take(cell, [&] { return cellValue(page.cells[cell]); });
     };
@@ -238,7 +269,7 @@ std::vector<ListingEntry> entriesOf(const Outline &page, Insertion *insertion = 
             entries.push_back(rowEntries.take(r, [&] {
                 const size_t first = page.rows[r].end - 3;
                 ListingEntry e;
-                e.name = value(first);
+                e.name = name(first);
                 e.date = value(first + 1);
                 std::string size = value(first + 2);
                 if (size.empty()) {

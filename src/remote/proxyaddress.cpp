@@ -1,6 +1,7 @@
 #include "remote/proxyaddress.h"
 
 #include "remote/textutil.h"
+#include "remote/urlencode.h"
 
 #include <algorithm>
 #include <cctype>
@@ -67,28 +68,6 @@ std::vector<std::string> splitEntries(const std::string &s)
     return entries;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = char(std::tolower(static_cast<unsigned char>(c)));
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-std::string percentDecoded(const std::string &s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
-            out += char(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
 std::string percentEncoded(const std::string &s)
 {
     static const char HEX[] = "0123456789ABCDEF";
@@ -146,10 +125,10 @@ ProxyEntry parseEntry(const std::string &text, const std::string &defaultScheme 
     e.rest = p.hostAndRest.substr(hostEnd);
     if (p.hasUserinfo) {
         const auto colon = p.userinfo.find(':');
-        e.user = percentDecoded(p.userinfo.substr(0, colon));
+        e.user = percent_decode(p.userinfo.substr(0, colon));
         if (colon != std::string::npos) {
             e.writtenPassword = p.userinfo.substr(colon + 1);
-            e.password = percentDecoded(e.writtenPassword);
+            e.password = percent_decode(e.writtenPassword);
         }
     }
     return e;

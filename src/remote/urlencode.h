@@ -7,4 +7,8 @@ namespace remote {
 // and "_.-~/".
 std::string percent_encode(const std::string &path);
 
+// Each "%" and two hexadecimal digits as the byte they stand for; a "%"
+// without two digits after it stays as it is. The bytes need not be UTF-8.
+std::string percent_decode(const std::string &text);
+
 } // namespace remote

@@ -1,5 +1,7 @@
 #include "veltrane/urlcheck.h"
 
+#include "remote/urlencode.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <QTextCodec>
@@ -42,17 +44,6 @@ void cutAt(std::string &text, const char *marks)
         text.erase(at);
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 bool check_url(const std::string &text)
@@ -89,18 +80,7 @@ UrlParts urlparse(const std::string &text)
 
 std::string decodePath(const std::string &path)
 {
-    std::string bytes;
-    bytes.reserve(path.size());
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const int high = path[i] == '%' && i + 2 < path.size() ? hexValue(path[i + 1]) : -1;
-        const int low = high >= 0 ? hexValue(path[i + 2]) : -1;
-        if (low >= 0) {
-            bytes += char(high * 16 + low);
-            i += 2;
-        } else {
-            bytes += path[i];
-        }
-    }
+    const std::string bytes = remote::percent_decode(path);
     QTextCodec::ConverterState state;
     QTextCodec::codecForMib(106)->toUnicode(bytes.data(), int(bytes.size()), &state);
     return state.invalidChars > 0 ? path : bytes;

@@ -474,24 +474,36 @@ TEST_F(MirrorWindowTest, StopBeforeTheEngineExistsSkipsBothPhases)
 }
 
 // A destination that can not be made ends the run with its cause, ready to
-// be started again; nothing is asked of the server.
+// be started again; nothing is asked of the server. The status line is too
+// short for the cause: its tool tip and the list of failures hold all of it.
+// Folders that are only missing above the destination are made.
 TEST_F(MirrorWindowTest, DestinationThatCanNotBeMadeEndsTheRunReadyToRestart)
 {
     serve(SMALL_TREE);
-    const std::string parent = tmp.path().toStdString() + "/missing";
-    const std::string target = parent + "/copy";
+    const std::string blocker = tmp.path().toStdString() + "/blocker";
+    std::ofstream(blocker) << "a file, not a folder";
+    const std::string target = blocker + "/deeper/copy";
     mainWindow w(server.baseUrl(), ROOT + "/", target, std::nullopt);
     Events events(w);
     QTest::mouseClick(w.bStart, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !w.running(); }));
     EXPECT_EQ(w.bStart->text(), "Restart");
     EXPECT_EQ(w.state, STATE_PAUSED);
-    EXPECT_TRUE(w.tProgress->text().startsWith("ERROR: ")) << w.tProgress->text().toStdString();
-    EXPECT_TRUE(w.tProgress->text().contains(QString::fromStdString(target))) << w.tProgress->text().toStdString();
+    const QString cause = QString::fromStdString("filesystem error: cannot create directory: Not a directory ["
+                                                 + blocker + "/deeper]");
+    EXPECT_EQ(w.tProgress->text(), "ERROR: " + cause);
+    EXPECT_NE(static_cast<ElidedLabel *>(w.tProgress)->shownText(), w.tProgress->text());
+    EXPECT_TRUE(w.tProgress->toolTip().contains(cause)) << w.tProgress->toolTip().toStdString();
+    QTest::mouseClick(w.tProgress, Qt::LeftButton);
+    ASSERT_NE(w.failureDialog(), nullptr);
+    EXPECT_TRUE(w.failureDialog()->isVisible());
+    EXPECT_TRUE(w.failureDialog()->list->toPlainText().contains(cause));
+    EXPECT_FALSE(w.failureDialog()->retryButton->isEnabled());
+    w.failureDialog()->close();
     EXPECT_EQ(server.fileRequestCount(), 0);
     EXPECT_FALSE(w.canRetryFailed());
 
-    fs::create_directories(parent);
+    fs::remove(blocker);
     QTest::mouseClick(w.bStart, Qt::LeftButton);
     EXPECT_EQ(w.bStart->text(), "Stop");
     ASSERT_TRUE(waitUntil([&] { return w.bStart->text() == "Open"; }));

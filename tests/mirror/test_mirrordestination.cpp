@@ -81,7 +81,11 @@ TEST_F(Engine, DestinationThatTakesNothingEndsTheRun)
              return (base / "ro").string();
          },
          "Can not write in "},
-        {"parent missing", [&] { return (base / "missing" / "copy").string(); }, "cannot create directory"},
+        {"under a file", [&] {
+             std::ofstream(base / "blocker") << "x";
+             return (base / "blocker" / "a" / "copy").string();
+         },
+         "cannot create directory: Not a directory [" + (base / "blocker" / "a").string() + "]"},
         {"a file", [&] {
              std::ofstream(base / "plain") << "x";
              return (base / "plain").string();
@@ -109,6 +113,22 @@ TEST_F(Engine, DestinationThatTakesNothingEndsTheRun)
         EXPECT_TRUE(r.p2.empty());
     }
     fs::permissions(base / "ro", fs::perms::owner_all);
+}
+
+// Folders missing above the destination are made with it.
+TEST_F(Engine, DestinationUnderMissingFoldersIsMade)
+{
+    server.addFile("/d/a.txt", "a");
+    server.addFile("/d/X/b.txt", "b");
+    lroot = fs::path(tmp.path().toStdString()) / "one" / "two" / "copy";
+    lfolder = lroot.string();
+    Mirror mirror(rec.statusCallback());
+    run(mirror, "/d");
+
+    EXPECT_FALSE(mirror.fatalError());
+    EXPECT_EQ(rec.status.back(), "Downloading files [2/2]: Completed");
+    EXPECT_EQ(contents(lroot), (std::vector<std::string>{"X/", "X/b.txt", "a.txt"}));
+    EXPECT_EQ(readAll(lroot / "X" / "b.txt"), "b");
 }
 
 // A folder that can not be made ready is reported and left alone with

@@ -190,6 +190,40 @@ TEST_F(Engine, SecondRunRequestsNoFile)
     EXPECT_EQ(contents(lroot), (std::vector<std::string>{"X/", "X/Y/", "X/Y/c.txt", "X/b.txt", "a.txt"}));
 }
 
+// Names that begin or end with blanks, as their links give them, are
+// listed, fetched and written as they are; a second run finds them in place.
+TEST_F(Engine, NamesWithBlanksAroundThemAreCopied)
+{
+    server.addFile("/b/ lead", "lead");
+    server.addFile("/b/trail ", "trail");
+    server.addFile("/b/ both / lead.doc", "inner");
+    server.addFile("/b/ both /trail ", "inner trail");
+    Mirror mirror(rec.statusCallback());
+    run(mirror, "/b");
+
+    EXPECT_EQ(rec.status.back(), "Downloading files [4/4]: Completed");
+    auto targets = server.requestedTargets();
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<std::string>{"/b", "/b/%20both%20", "/b/%20both%20/%20lead.doc",
+                                                 "/b/%20both%20/trail%20", "/b/%20lead", "/b/trail%20"}));
+    EXPECT_EQ(contents(lroot),
+              (std::vector<std::string>{" both /", " both / lead.doc", " both /trail ", " lead", "trail "}));
+    const std::pair<const char *, const char *> files[] = {
+        {" lead", "lead"}, {"trail ", "trail"}, {" both / lead.doc", "inner"}, {" both /trail ", "inner trail"}};
+    for (const auto &[name, content] : files) {
+        std::ifstream in(lroot / name, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content) << name;
+    }
+    EXPECT_EQ(mtimeOf(lroot / " both "), FOLDER_DATE_EPOCH);
+
+    server.resetCounters();
+    Recorder again;
+    Mirror second(again.statusCallback());
+    run(second, "/b");
+    EXPECT_EQ(server.fileRequestCount(), 0);
+    EXPECT_EQ(again.status.back(), "Downloading files [4/4]: Completed");
+}
+
 TEST_F(Engine, NamesThatLeaveTheFolderAreNeitherListedNorWritten)
 {
     server.addFile("/m/ok.txt", "ok");

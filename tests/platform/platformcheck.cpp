@@ -54,6 +54,21 @@ void utf8Names(const Context &c)
     removeTree(folder);
 }
 
+// Blanks at either end of a name stay on disk, though Windows drops them
+// from the end of a path that is not prefixed.
+void blankNames(const Context &c)
+{
+    const fs::path folder = under(c.root, " both ");
+    check(createFolder(folder), "create \" both \"");
+    writeFile(under(c.root, " both /trail "), "t");
+    check(pathExists(c.root / fs::path(NATIVE(" both ")) / fs::path(NATIVE("trail "))),
+          "the file is on disk under its own name");
+    checkEqual(readFile(under(c.root, " both /trail ")), "t", "read back");
+    checkEqual(joined(folderEntries(folder)), "trail ", "the file listed back");
+    removeTree(folder);
+    check(!pathExists(folder), "removed");
+}
+
 void extendedLengthPaths(const Context &)
 {
     const std::string cwd = toUtf8(fs::current_path());
@@ -68,6 +83,8 @@ void extendedLengthPaths(const Context &)
         {"C:/", "\\\\?\\C:\\"},       // but a root keeps it
         {"\\\\server\\share\\x\\", "\\\\?\\UNC\\server\\share\\x"},
         {"\\\\server\\share\\", "\\\\?\\UNC\\server\\share\\"},
+        {"C:/x/ both /trail ", "\\\\?\\C:\\x\\ both \\trail "},  // names may end in blanks
+        {"C:/x/ ", "\\\\?\\C:\\x\\ "},
     };
     const std::pair<std::string, std::string> shown[] = {
         {"\\\\?\\C:\\x\\y", "C:\\x\\y"},
@@ -80,6 +97,7 @@ void extendedLengthPaths(const Context &)
         {"/x//y/./z", "/x/y/z"},
         {"a/b/", cwd + "/a/b"},  // a folder named with a trailing separator
         {"/", "/"},              // but the root keeps it
+        {"/x/ both /trail ", "/x/ both /trail "},
     };
     const std::pair<std::string, std::string> shown[] = {{"/x/y", "/x/y"}};
 #endif
@@ -382,6 +400,7 @@ void registry(const Context &c)
 const Case CASES[] = {
     {"registry values", registry, true},
     {"UTF-8 names written and listed back", utf8Names, false},
+    {"names that begin or end with blanks", blankNames, false},
     {"local paths and the extended-length prefix", extendedLengthPaths, false},
     {"a path over 260 characters from creation to removal", longPaths, false},
     {"file and folder times exact in UTC", timesInUtc, false},

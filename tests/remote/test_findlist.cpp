@@ -84,6 +84,42 @@ TEST(FindList, RulesOfTheListingFormat)
         EXPECT_EQ(lines(find_list(c.html)), c.expected) << c.what;
 }
 
+// A name cell as the servers write it, and the name it gives.
+TEST(FindList, BlanksAroundANameComeFromItsLink)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"<a href=\"%20lead\"> lead</a>", " lead"},
+        {"<a href=\"trail%20/\">trail </a>", "trail "},
+        {"<a href=\"%20%20both%20/\">both</a>", "  both "},
+        {"<a href=\"https://h:1/ftp/x/%20a%20/?C=N;O=D#top\">a</a>", " a "},
+        {"<a href=\"/ftp/x/%20a\">a</a>", " a"},
+        {"<a href=\"./%09tab%C2%A0\">tab</a>", "\ttab\xC2\xA0"},
+        {"<b><a name=\"n\">x</a><a href=\"x%20\"></a></b>", "x "},
+        {"<a href=\"trail /\">trail</a>", "trail "},
+        {"<a href=\"%20a&amp;b\">a&amp;b</a>", " a&b"},
+        {"<a href=\"%20\">&nbsp;</a>", " "},
+        // The link names something else, or the name without blanks.
+        {"<a href=\"other%20\">lead</a>", "lead"},
+        {"<a href=\"a%20%20b\">a b</a>", "a b"},
+        {"<a href=\" lead\">lead</a>", "lead"},
+        {"<a href=\"%2Olead\">lead</a>", "lead"},
+        {"<a href=\"%E9t%E9%20\">\xC3\xA9t\xC3\xA9</a>", "\xC3\xA9t\xC3\xA9"},
+        {"<a href=\"%20lead/x\">lead</a>", "lead"},
+        {"<a href=\"#%20lead\">lead</a>", "lead"},
+        {"<a>lead</a> <a href=\"lead\"></a>", "lead"},
+        {" lead <template><a href=\"%20lead\"></a></template>", "lead"},
+        {"<svg><a href=\"%20lead\"></a></svg>lead", "lead"},
+    };
+    for (const auto &[cell, name] : cases) {
+        const std::string html = "<table><tr><td></td><td>" + std::string(cell)
+                                 + "</td><td><a href=\"%20d\">d</a></td><td>1 KB</td></tr></table>";
+        const auto entries = find_list(html);
+        ASSERT_EQ(entries.size(), 1u) << cell;
+        EXPECT_EQ(entries[0].name, name) << cell;
+        EXPECT_EQ(entries[0].date, "d") << cell;
+    }
+}
+
 TEST(PercentEncode, ByteByByte)
 {
     const std::pair<const char *, const char *> cases[] = {
@@ -208,6 +244,10 @@ TEST(FindList, SlicesOfALongPageGiveWhatTheWholePageGives)
         {"inside a row of an outer table", "", "<table><tr><td>", "</td></tr></table>"},
         {"inside a 4-cell outer row", "", "<table><tr><td>a</td><td>b</td><td>c</td><td>", "</td></tr></table>"},
         {"a frameset after the table", "", "", "<frameset><frame></frameset>"},
+        {"names with blanks in their links",
+         "<tr><td></td><td><a href=\"%20lead\">lead</a></td><td>d</td><td>1 KB</td></tr>"
+         "<tr><td></td><td><a href=\"%20both%20/\"> both </a></td><td>d</td><td></td></tr>",
+         "", ""},
     };
     for (const auto &c : cases) {
         // In the middle the odd rows split the plain rows in two; near either

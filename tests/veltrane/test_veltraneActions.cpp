@@ -1,5 +1,6 @@
 #include "guitest.h"
 #include "listingserver.h"
+#include "scopedenv.h"
 #include "zipwriter.h"
 #include "remote/desktop.h"
 #include "veltrane/task.h"
@@ -688,6 +689,43 @@ TEST_F(ExplorerActions, AddressesWithBlanksOrEscapesReachTheirFolder)
         for (const std::string &target : server.requestedTargets())
             EXPECT_EQ(target, c.target);
     }
+}
+
+// Names that begin or end with blanks, as their links give them: each
+// folder opens and each file arrives in the cache under its own name.
+TEST_F(ExplorerActions, NamesWithBlanksAroundThemOpen)
+{
+    QTemporaryDir data;
+    testsupport::ScopedEnv env;
+    env.set("XDG_DATA_HOME", data.path().toStdString());
+    const QString cache = data.path() + "/Kestrune/veltranecache/";
+    server.addFile("/ftp/blanks/ lead", "lead bytes");
+    server.addFile("/ftp/blanks/trail ", "trail bytes");
+    server.addFile("/ftp/blanks/ both / lead.doc", "inner bytes");
+    DesktopRecorder desktop;
+    auto w = window();
+    w->clickToFolder("/ftp/blanks/");
+    ASSERT_TRUE(idle(*w));
+    EXPECT_EQ(status(*w), "3 items in /ftp/blanks/");
+
+    for (const QString name : {" lead", "trail "}) {
+        SCOPED_TRACE(name.toStdString());
+        doubleClick(*w, name);
+        ASSERT_TRUE(waitOnStatus(w->statusbar, [&] { return status(*w) == "Opening " + name.toStdString(); }))
+            << status(*w);
+        EXPECT_EQ(server.requestedPaths().back(), "/ftp/blanks/" + name.toStdString());
+        EXPECT_EQ(fileText(cache + name), name.trimmed().toStdString() + " bytes");
+    }
+
+    doubleClick(*w, " both ");
+    ASSERT_TRUE(idle(*w));
+    EXPECT_EQ(w->cpath, "/ftp/blanks/ both /");
+    EXPECT_EQ(server.requestedTargets().back(), "/ftp/blanks/%20both%20/");
+    EXPECT_EQ(status(*w), "1 items in /ftp/blanks/ both /");
+    doubleClick(*w, " lead.doc");
+    ASSERT_TRUE(waitUntil([&] { return desktop.calls().size() == 1; })) << status(*w);
+    EXPECT_EQ(desktop.calls(), Strings{"path " + (cache + " lead.doc").toStdString()});
+    EXPECT_EQ(fileText(cache + " lead.doc"), "inner bytes");
 }
 
 // Nothing could be opened (no xdg-open, no program for the type): the
