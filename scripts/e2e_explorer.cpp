@@ -278,9 +278,9 @@ int main(int argc, char **argv)
         status(explorer, "^status: Valid URL \\(" + literal(base + DOCS) + "\\): Checking connection", m);
         const std::string shown = status(explorer, itemsIn(tree.docsItems, SERVER_DOCS), m);
         const int asked = listings(DOCS) - before;
-        // One listing checks the address, the next one shows it.
-        check(asked >= 1 && asked <= 2, "the folder was listed " + count(asked) + " times");
-        return "\"" + shown + "\", listed " + count(asked) + " times";
+        // The listing that checks the address is the one shown.
+        check(asked == 1, "the folder was listed " + count(asked) + " times, not once");
+        return "\"" + shown + "\", listed once";
     });
 
     const std::string nowhere = AREA + "TSGS2_999_Nowhere/";

@@ -1,6 +1,7 @@
 // Time from the double-click on a folder of 20,000 entries to the filled,
 // column-fitted table, and the longest stall of the GUI thread meanwhile
-// (a 1 ms timer that measures the gaps between its ticks).
+// (a 1 ms timer that measures the gaps between its ticks); then the same
+// folder reached by its address typed into the field.
 #include "eventwait.h"
 #include "listingserver.h"
 #include "veltrane/veltraneMain.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
@@ -135,5 +137,26 @@ int main(int argc, char **argv)
                 ENTRIES, RUNS, median(totals), *std::min_element(totals.begin(), totals.end()),
                 *std::max_element(totals.begin(), totals.end()), median(fills), median(stalls),
                 *std::max_element(stalls.begin(), stalls.end()));
+
+    // The same folder by its address, pasted into the field: Return to the
+    // filled table, and the listings that the server answered meanwhile.
+    std::vector<double> pasted;
+    for (int run = 0; run < RUNS; ++run) {
+        w.clickToFolder("/");
+        if (!eventwait::idle(w, WAIT_MS))
+            return 1;
+        w.textInput->setFocus();
+        w.textInput->setText(QString::fromStdString(server.baseUrl()) + "/big/");
+        server.resetCounters();
+        clock.start();
+        QTest::keyClick(w.textInput, Qt::Key_Return);
+        if (!eventwait::statusReads(w.statusbar, done, WAIT_MS))
+            return 1;
+        pasted.push_back(clock.nsecsElapsed() / 1e6);
+        std::printf("pasted address, run %d: %.1f ms to the filled table, %d listing(s) of the folder\n", run + 1,
+                    pasted.back(), server.listingRequestCount());
+    }
+    std::printf("pasted address over %d runs: median %.1f ms (min %.1f, max %.1f)\n", RUNS, median(pasted),
+                *std::min_element(pasted.begin(), pasted.end()), *std::max_element(pasted.begin(), pasted.end()));
     return 0;
 }

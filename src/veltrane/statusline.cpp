@@ -1,5 +1,6 @@
 #include "veltrane/statusline.h"
 
+#include <QCursor>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -8,7 +9,23 @@
 #include <QStyleOption>
 #include <QToolTip>
 
-StatusLine::StatusLine(QWidget *parent) : QStatusBar(parent) {}
+StatusLine::StatusLine(QWidget *parent) : QStatusBar(parent)
+{
+    connect(this, &QStatusBar::messageChanged, this, &StatusLine::followMessage);
+}
+
+void StatusLine::followMessage(const QString &message)
+{
+    if (m_tip.isEmpty() || !QToolTip::isVisible() || QToolTip::text() != m_tip)
+        return;
+    if (!message.isEmpty() && shownText() != message) {
+        m_tip = message;
+        QToolTip::showText(QCursor::pos(), message, this);
+    } else {
+        m_tip.clear();
+        QToolTip::hideText();
+    }
+}
 
 QString StatusLine::shownText() const
 {
@@ -66,10 +83,13 @@ bool StatusLine::event(QEvent *event)
     // The whole message as tool tip, only while it is not shown as it is.
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         const QString message = currentMessage();
-        if (!message.isEmpty() && shownText() != message)
+        if (!message.isEmpty() && shownText() != message) {
+            m_tip = message;
             QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), message, this);
-        else
+        } else {
+            m_tip.clear();
             QToolTip::hideText();
+        }
         return true;
     }
     return QStatusBar::event(event);

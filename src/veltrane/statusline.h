@@ -18,4 +18,9 @@ protected:
 
 private:
     QRect messageRect() const;
+    // The tool tip follows the message it shows: a later text replaces it,
+    // or takes it down when that text is shown whole.
+    void followMessage(const QString &message);
+
+    QString m_tip;  // the text of the tool tip this line put up
 };

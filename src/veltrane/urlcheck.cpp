@@ -86,4 +86,33 @@ std::string decodePath(const std::string &path)
     return state.invalidChars > 0 ? path : bytes;
 }
 
+std::string addressPath(const std::string &path)
+{
+    static const QRegularExpression pathChar(QStringLiteral("^%1$").arg(QString::fromStdString(PATH_CHARS)),
+                                             QRegularExpression::UseUnicodePropertiesOption);
+    static const char *const HEX = "0123456789ABCDEF";
+    const QString text = QString::fromStdString(path);
+    std::string shown;
+    shown.reserve(path.size());
+    for (int i = 0; i < text.size();) {
+        const int length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString c = text.mid(i, length);
+        i += length;
+        const QByteArray bytes = c.toUtf8();
+        // "%" would read as an escape, "#" and "?" would end the path.
+        const bool literal = c != QLatin1String("%") && c != QLatin1String("?") && pathChar.match(c).hasMatch();
+        if (literal) {
+            shown.append(bytes.constData(), size_t(bytes.size()));
+            continue;
+        }
+        for (const char b : bytes) {
+            const auto byte = static_cast<unsigned char>(b);
+            shown += '%';
+            shown += HEX[byte >> 4];
+            shown += HEX[byte & 15];
+        }
+    }
+    return shown;
+}
+
 } // namespace urlcheck

@@ -5,9 +5,14 @@
 
 namespace urlcheck {
 
-// Folder names of the archive hold blanks, so a path may too.
-inline const std::string URL_PATTERN =
-    R"(^(https?://)?(([a-zA-Z0-9-]+\.)+[a-zA-Z]{2,6}|(\d{1,3}\.){3}\d{1,3})(:\d+)?(/[\w\-./?%&= ]*)?$)";
+// What a path may hold: word characters of any script and the marks that a
+// browser leaves unencoded in a path. Folder names of the archive hold
+// blanks, "+", "(", "&" and the like, and the address field shows them as
+// they are (see addressPath).
+inline const std::string PATH_CHARS = R"([\w\-./?%&= !$'()*+,;:@~])";
+
+inline const std::string URL_PATTERN = R"(^(https?://)?(([a-zA-Z0-9-]+\.)+[a-zA-Z]{2,6}|(\d{1,3}\.){3}\d{1,3})(:\d+)?(/)"
+                                       + PATH_CHARS + R"(*)?$)";
 
 // True when URL_PATTERN matches the whole text ("\w" and "\d" of any script).
 bool check_url(const std::string &text);
@@ -26,5 +31,11 @@ UrlParts urlparse(const std::string &text);
 // gives "%20"). A "%" not followed by two hexadecimal digits stays as it
 // is; a text whose escapes do not decode to UTF-8 is returned unchanged.
 std::string decodePath(const std::string &path);
+
+// A remote path (UTF-8, not encoded) as the address field shows it: readable,
+// but with "%", "#", "?", control characters and whatever else PATH_CHARS
+// leaves out percent-encoded, so that the text works in a browser and
+// decodePath of it gives `path` back.
+std::string addressPath(const std::string &path);
 
 } // namespace urlcheck

@@ -1,5 +1,6 @@
 #include "veltrane/veltraneMain.h"
 
+#include "veltrane/cascade.h"
 #include "veltrane/task.h"
 #include "veltrane/veltraneconfig.h"
 #include "veltrane/veltranesettings.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -58,6 +60,8 @@ struct MainWindow::Launches {
     QStringList files;
     QHash<QString, QString> sizes;  // of the files, by name
     QPoint origin;
+    QRect area;    // of the screen, where the mirror windows must stay
+    QSize window;  // a mirror window with its frame
     int next = 0;
     // What went wrong with the folders: said again after the files, whose
     // texts would hide it.
@@ -81,40 +85,44 @@ void MainWindow::textInputReturnPressed()
     showmsg(QStringLiteral("Valid URL (%1): Checking connection ...").arg(url));
     const quint64 check = ++m_addressCheck;
     // The check is a listing: the bar shows that one is under way.
+    clearProgress();
     setBusy(true);
+    auto listing = std::make_shared<Listing>();
     perform(
         this,
-        m_reporter.counted([r = m_reporter, base, path] { return check_connection(r, base, path); }),
-        [this, check, base, path](bool ok) {
+        m_reporter.counted([r = m_reporter, base, path, listing] {
+            return check_connection(r, base, path, listing.get());
+        }),
+        [this, check, base, path, listing](bool ok) {
             // A later Return has the last word.
             if (check != m_addressCheck)
                 return;
             // A navigation under way keeps the bar busy for itself.
             if (m_busyLevels == 0)
                 setBusy(false);
-            completed(ok, base, path);
+            completed(ok, base, path, listing->rows);
         });
 }
 
-bool MainWindow::check_connection(const Reporter &r, const QString &base, const QString &path)
+bool MainWindow::check_connection(const Reporter &r, const QString &base, const QString &path, Listing *listing)
 {
-    try {
-        veltraneutil::httpdir(path.toStdString(), base.toStdString(), r.cancelFlag());
+    Listing own;
+    Listing &fetched = listing ? *listing : own;
+    if (fetchListing(r, base, path, fetched))
         return true;
-    } catch (const std::exception &e) {
-        r.showmsg(qs(e.what()));
-    } catch (...) {
-        r.showmsg(QStringLiteral("Can not reach %1%2").arg(base, path));
-    }
+    r.showmsg(fetched.error);
     return false;
 }
 
-void MainWindow::completed(bool ok, const QString &base, const QString &path)
+void MainWindow::completed(bool ok, const QString &base, const QString &path, const std::optional<FolderRows> &rows)
 {
     if (!ok)
         return;
-    setInitialConfiguration(base, path);
-    clickToFolder(cpath);
+    // The folder typed is visited, not made home: home stays where the
+    // window was started.
+    baseurl = base;
+    setCurrentPath(path);
+    navigate(cpath, Move::Visit, rows);
 }
 
 void MainWindow::clickToFile(const QString &path)
@@ -268,6 +276,9 @@ void MainWindow::labelDownloadLeftClicked()
     run->folderpath = cpath;
     run->lfolder = downloadfolder;
     run->origin = geometry().topLeft();
+    run->area = screen()->availableGeometry();
+    // The mirror's frame is taken to be as wide as this window's own.
+    run->window = cascade::MIRROR_WINDOW + (frameGeometry().size() - geometry().size());
     for (int row : rows) {
         if (row < 0 || row >= tabledata.size())
             continue;
@@ -307,8 +318,8 @@ void MainWindow::launchNext(const std::shared_ptr<Launches> &run)
             return;
         }
         std::cout << "download folder: " << name.toStdString() << std::endl;
-        const QString position = QStringLiteral("%1x%2").arg(run->origin.x() + (i + 1) * 50)
-                                     .arg(run->origin.y() + (i + 1) * 50);
+        const QPoint at = cascade::cascadePosition(run->area, run->origin, run->window, i);
+        const QString position = QStringLiteral("%1x%2").arg(at.x()).arg(at.y());
         const QString rfp = run->folderpath + name + QLatin1Char('/');
         if (!startMirror(run->base, rfp, run->lfolder + name, position))
             run->problems << mirrorStartFailure(run->base, rfp);

@@ -212,7 +212,7 @@ void MainWindow::selectNames(const QStringList &names, const QString &current)
 void MainWindow::keepLastFolder()
 {
     if (m_settings)
-        m_settings->setLastFolder({baseurl, cpath, homepath});
+        m_settings->setLastFolder({baseurl, cpath});
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -36,12 +36,6 @@ void FolderLabel::mousePressEvent(QMouseEvent *event)
     QLabel::mousePressEvent(event);
 }
 
-// What the background task of one navigation hands to the GUI thread.
-struct MainWindow::Listing {
-    FolderRows rows;
-    QString error;
-};
-
 MainWindow::MainWindow(const QString &baseurl, const QString &path, const QString &lfolder,
                        const QString &position, ExplorerSettings *settings)
     : m_reporter(this), m_settings(settings)
@@ -104,12 +98,19 @@ void MainWindow::setInitialConfiguration(const QString &baseurl, const QString &
 {
     this->baseurl = baseurl;
     setCurrentPath(path);
+    setHome(baseurl, path);
+}
+
+void MainWindow::setHome(const QString &base, const QString &path)
+{
+    homebase = base;
     homepath = path;
 }
 
 void MainWindow::displayUrl()
 {
-    setInput(baseurl + cpath);
+    // Readable, yet Return on it, or a browser given it, finds this folder.
+    setInput(baseurl + QString::fromStdString(veltraneutil::addressPath(cpath.toStdString())));
 }
 
 void MainWindow::displayFolder(const QString &folder)
@@ -140,7 +141,7 @@ void MainWindow::clickToFolder(const QString &path)
     navigate(path, Move::Visit);
 }
 
-void MainWindow::navigate(QString path, Move move)
+void MainWindow::navigate(QString path, Move move, const std::optional<FolderRows> &listed)
 {
     // How the table is left, for a return to it. `path` is a copy of its
     // own: callers pass members and history entries, which the lines below
@@ -173,35 +174,43 @@ void MainWindow::navigate(QString path, Move move)
     displayTable(data, header);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ++m_busyLevels;
+    // A bar left full by a download would say that the listing is done.
+    clearProgress();
     setBusy(true);
 
     const quint64 navigation = ++m_navigation;
+    if (listed) {
+        navigationCompleted(navigation, true, Listing{*listed, QString()});
+        return;
+    }
     auto listing = std::make_shared<Listing>();
-    const std::string url = baseurl.toStdString();
-    const std::string folder = cpath.toStdString();
     perform(
         this,
         // A closing window cancels the listing and waits for it to end.
-        m_reporter.counted([r = m_reporter, listing, url, folder] {
-            try {
-                const auto entries = veltraneutil::httpdir(folder, url, r.cancelFlag());
-                if (entries) {
-                    listing->rows.reserve(int(entries->size()));
-                    for (const auto &e : *entries)
-                        listing->rows.push_back({remote::textOfUtf8(e.name), QString::fromStdString(e.ftype),
-                                                 QString::fromStdString(e.date),
-                                                 e.isDir() ? QString() : QString::fromStdString(e.size.value_or(""))});
-                }
-                return true;
-            } catch (const std::exception &e) {
-                listing->error = QString::fromStdString(e.what());
-            } catch (...) {
-                listing->error = QStringLiteral("Listing %1%2 failed").arg(QString::fromStdString(url),
-                                                                             QString::fromStdString(folder));
-            }
-            return false;
+        m_reporter.counted([r = m_reporter, listing, base = baseurl, folder = cpath] {
+            return fetchListing(r, base, folder, *listing);
         }),
         [this, navigation, listing](bool ok) { navigationCompleted(navigation, ok, *listing); });
+}
+
+bool MainWindow::fetchListing(const Reporter &r, const QString &base, const QString &path, Listing &listing)
+{
+    try {
+        const auto entries = veltraneutil::httpdir(path.toStdString(), base.toStdString(), r.cancelFlag());
+        if (entries) {
+            listing.rows.reserve(int(entries->size()));
+            for (const auto &e : *entries)
+                listing.rows.push_back({remote::textOfUtf8(e.name), QString::fromStdString(e.ftype),
+                                        QString::fromStdString(e.date),
+                                        e.isDir() ? QString() : QString::fromStdString(e.size.value_or(""))});
+        }
+        return true;
+    } catch (const std::exception &e) {
+        listing.error = QString::fromStdString(e.what());
+    } catch (...) {
+        listing.error = QStringLiteral("Listing %1%2 failed").arg(base, path);
+    }
+    return false;
 }
 
 void MainWindow::navigationCompleted(quint64 navigation, bool ok, const Listing &listing)
@@ -215,12 +224,10 @@ void MainWindow::navigationCompleted(quint64 navigation, bool ok, const Listing 
     setBusy(false);
     if (!ok) {
         emit sigCursorRestore();
-        // The folder shown before stays the current one; the address field
-        // keeps the address that failed, to be corrected.
-        const QString failed = baseurl + cpath;
+        // The folder shown before stays the current one, in the address
+        // field too; the status text names the address that failed.
         if (m_shown) {
             baseurl = m_shown->baseurl;
-            homepath = m_shown->homepath;
             setCurrentPath(m_shown->path);
             m_history = m_shown->history;
             displayFolder(cpath);
@@ -233,7 +240,7 @@ void MainWindow::navigationCompleted(quint64 navigation, bool ok, const Listing 
         } else {
             m_history = NavigationHistory();
         }
-        setInput(failed);
+        displayUrl();
         showmsg(listing.error);
         return;
     }
@@ -242,7 +249,7 @@ void MainWindow::navigationCompleted(quint64 navigation, bool ok, const Listing 
     displayTable(data, header);
     tableView->resizeColumnsToContents();
     emit sigCursorRestore();
-    m_shown = Shown{baseurl, cpath, homepath, data, m_history};
+    m_shown = Shown{baseurl, cpath, data, m_history};
     m_tableShowsFolder = true;
     showmsg(QStringLiteral("%1 items in %2").arg(QString::number(data.size()), cpath));
     displayUrl();
@@ -286,6 +293,7 @@ void MainWindow::sigCursorRestoreEmitted()
 
 void MainWindow::labelFolderIconLeftClicked()
 {
+    baseurl = homebase;
     setCurrentPath(homepath);
     clickToFolder(cpath);
 }
@@ -354,8 +362,10 @@ void main(std::optional<cmdline::Args> args, const std::optional<std::string> &p
     }
     MainWindow window(QString::fromStdString(baseurl), QString::fromStdString(path), QString::fromStdString(lfolder),
                       QString(), settings.get());
+    // Home is the archive's top unless the options name another folder,
+    // wherever the last run ended.
     if (last)
-        window.homepath = last->homepath;
+        window.setHome(QString::fromStdString(remote::REMOTE_URL), QStringLiteral("/"));
     QApplication::exec();
 }
 

@@ -51,6 +51,8 @@ public:
     void setCurrentPath(const QString &path);
     QString getCurrentPath() const { return cpath; }
     void setInitialConfiguration(const QString &baseurl, const QString &path);
+    // Where the home icon leads. A typed address leaves it as it is.
+    void setHome(const QString &base, const QString &path);
     void displayUrl();
     void clickToFolder(const QString &path);
     void tableDoubleClicked(const QModelIndex &index);
@@ -89,8 +91,19 @@ public:
         void progress_cb(int percent) const;
     };
 
-    // Background tasks of the actions.
-    static bool check_connection(const Reporter &r, const QString &base, const QString &path);
+    // What the background task of one listing hands to the GUI thread.
+    struct Listing {
+        FolderRows rows;
+        QString error;
+    };
+    // Fetches the listing of `path` below `base` into `listing`: its rows,
+    // or the failure's text. Shows nothing.
+    static bool fetchListing(const Reporter &r, const QString &base, const QString &path, Listing &listing);
+
+    // Background tasks of the actions. The check's listing, when `listing`
+    // is given, is the one that the window then shows.
+    static bool check_connection(const Reporter &r, const QString &base, const QString &path,
+                                 Listing *listing = nullptr);
     // `listedSize`: the row's size text; a body outside it is not kept.
     static bool downloadOpen(const Reporter &r, const QString &base, const QString &path, const QString &folder,
                              const QString &listedSize = QString());
@@ -107,7 +120,9 @@ public:
     // The size text of the current folder's row for the file at `path`.
     QString listedSizeOf(const QString &path) const;
     // Completions on the GUI thread.
-    void completed(bool ok, const QString &base, const QString &path);
+    // With `rows`, the folder is shown from them instead of being fetched again.
+    void completed(bool ok, const QString &base, const QString &path,
+                   const std::optional<FolderRows> &rows = std::nullopt);
     void multifile_download_finished();
     // "{k} of {n} files failed: {names}" in place of the completion text.
     void multifile_download_failed(const QStringList &failed, int total);
@@ -120,6 +135,7 @@ public:
     QString baseurl;
     QString cpath;
     QString homepath;
+    QString homebase;  // the base URL of homepath
     QString downloadfolder;
     QStringList header;
     FolderRows data;
@@ -131,10 +147,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Listing;
     // How a navigation moves through the history.
     enum class Move { Visit, Back, Forward };
-    void navigate(QString path, Move move);
+    // With `listed`, the rows are shown at once instead of being fetched.
+    void navigate(QString path, Move move, const std::optional<FolderRows> &listed = std::nullopt);
     void navigationCompleted(quint64 navigation, bool ok, const Listing &listing);
     void setupKeys();
     ViewState viewState() const;
@@ -162,7 +178,6 @@ private:
     struct Shown {
         QString baseurl;
         QString path;
-        QString homepath;
         FolderRows rows;
         NavigationHistory history;
     };

@@ -161,6 +161,13 @@ void veltraneWindow::setBusy(bool busy)
     }
 }
 
+void veltraneWindow::clearProgress()
+{
+    m_progress = 0;
+    if (progressbar->maximum() != 0)
+        progressbar->setValue(0);
+}
+
 void veltraneWindow::clearLayout()
 {
     while (QLayoutItem *item = hlFolder->takeAt(0)) {

@@ -33,6 +33,8 @@ public:
     void setSort(int column, Qt::SortOrder order);
     // A busy indicator in the progress bar, or back to its value.
     void setBusy(bool busy);
+    // The bar at 0, also the value that it returns to after being busy.
+    void clearProgress();
 
     void labelFolderIconClicked(QMouseEvent *event);
     void labelFolderOpenClicked(QMouseEvent *event);

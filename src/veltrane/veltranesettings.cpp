@@ -30,14 +30,15 @@ std::optional<ExplorerSettings::Folder> ExplorerSettings::lastFolder() const
     const QString path = m_settings.value(QStringLiteral("last/path")).toString();
     if (base.isEmpty() || !path.startsWith(QLatin1Char('/')))
         return std::nullopt;
-    return Folder{base, path, m_settings.value(QStringLiteral("last/homepath"), path).toString()};
+    return Folder{base, path};
 }
 
 void ExplorerSettings::setLastFolder(const Folder &folder)
 {
     m_settings.setValue(QStringLiteral("last/baseurl"), folder.baseurl);
     m_settings.setValue(QStringLiteral("last/path"), folder.path);
-    m_settings.setValue(QStringLiteral("last/homepath"), folder.homepath);
+    // Home is not kept between runs; the key that older runs wrote goes.
+    m_settings.remove(QStringLiteral("last/homepath"));
 }
 
 QString ExplorerSettings::downloadFolder() const

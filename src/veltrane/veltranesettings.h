@@ -18,7 +18,6 @@ public:
     struct Folder {
         QString baseurl;
         QString path;
-        QString homepath;
     };
     std::optional<Folder> lastFolder() const;
     void setLastFolder(const Folder &folder);

@@ -35,6 +35,7 @@ using archive::unzip_open;
 using urlcheck::check_url;
 using urlcheck::urlparse;
 using urlcheck::decodePath;
+using urlcheck::addressPath;
 
 inline remote::HttpResponse http_request(const std::string &url, const remote::RequestOptions &o = {})
 {

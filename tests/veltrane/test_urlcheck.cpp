@@ -1,5 +1,7 @@
 #include "veltrane/veltraneutil.h"
 
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,6 +39,9 @@ TEST(Address, CheckUrl)
         {"https://www.3gpp.org:\xD9\xA8\xD9\xA0/ftp", true},            // Arabic-Indic digits as port
         {"\xD9\xA1\xD9\xA9.0.2.\xD9\xA1/ftp", true},                     // and in an address
         {"https://www.3gpp.org/ftp/\xE2\x82\xAC", false},                // a symbol is no word character
+        {"https://www.3gpp.org/ftp/Rel-18+ (draft)/a,b;c'd!/~x@y:z$*/", true},  // as a browser shows them
+        {"https://www.3gpp.org/ftp/a[b]", false},
+        {"https://www.3gpp.org/ftp/a\"b", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(veltraneutil::check_url(c.text), c.valid) << c.text;
@@ -89,6 +94,55 @@ TEST(Address, PathsAreDecodedOnce)
     };
     for (const Case &c : cases)
         EXPECT_EQ(veltraneutil::decodePath(c.pasted), c.decoded) << c.pasted;
+}
+
+// Whatever the address field shows for a folder, Return goes to that same
+// folder, and a browser given the text reaches it too.
+TEST(Address, ShownPathsComeBackAsTheFolder)
+{
+    struct Case {
+        const char *name;
+        const char *shown;  // of the name, in the field
+    } const cases[] = {
+        {"Meeting A", "Meeting A"},
+        {" two  blanks ", " two  blanks "},
+        {"hash#tag", "hash%23tag"},
+        {"100%", "100%25"},
+        {"a%20b literal", "a%2520b literal"},
+        {"%zz", "%25zz"},
+        {"why?", "why%3F"},
+        {"a?b=c&d", "a%3Fb=c&d"},
+        {"Rel-18+", "Rel-18+"},
+        {"C++ (draft), v1;2", "C++ (draft), v1;2"},
+        {"r\xC3\xA9sum\xC3\xA9 \xE4\xBC\x9A\xE8\xAE\xAE", "r\xC3\xA9sum\xC3\xA9 \xE4\xBC\x9A\xE8\xAE\xAE"},
+        {"5 \xE2\x82\xAC", "5 %E2%82%AC"},
+        {"no\xC2\xA0" "break", "no%C2%A0break"},
+        {"trailing...", "trailing..."},
+        {"x.", "x."},
+        {"tab\there\x7F", "tab%09here%7F"},
+        {"emoji \xF0\x9F\x93\x81", "emoji %F0%9F%93%81"},
+        {"a[1]\"q\"<b>", "a%5B1%5D%22q%22%3Cb%3E"},
+    };
+    const std::string base = "https://www.3gpp.org";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/ftp/" + std::string(c.name) + "/";
+        const std::string shown = base + veltraneutil::addressPath(path);
+        EXPECT_EQ(shown, base + "/ftp/" + c.shown + "/");
+
+        // Return in the field: split, checked, decoded once.
+        const auto parts = veltraneutil::urlparse(shown);
+        EXPECT_EQ(parts.base, base);
+        EXPECT_TRUE(veltraneutil::check_url(parts.base + parts.path)) << parts.path;
+        EXPECT_EQ(veltraneutil::decodePath(parts.path), path);
+
+        // Copied into a browser.
+        const QUrl url(QString::fromStdString(shown));
+        EXPECT_TRUE(url.isValid());
+        EXPECT_TRUE(url.fragment().isNull());
+        EXPECT_TRUE(url.query().isNull());
+        EXPECT_EQ(url.path(QUrl::FullyDecoded).toStdString(), path);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "scopedenv.h"
 #include "zipwriter.h"
 #include "remote/desktop.h"
+#include "veltrane/cascade.h"
 #include "veltrane/task.h"
 #include "veltrane/veltraneMain.h"
 
@@ -13,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
@@ -201,18 +203,18 @@ TEST_F(ExplorerActions, ReturnSwitchesServerAndFoldersOnlyAfterTheCheck)
         QString typed;
         QString checked;  // the URL named by the status text
         QString cpath;
-        QString homepath;
         std::string shown;  // final status text
         std::string colour; // of the typed text, which the check does not see whole
     } const cases[] = {
-        {otherBase + "/ftp/Specs?x=1#top", otherBase + "/ftp/Specs", "/ftp/Specs/", "/ftp/Specs",
-         "1 items in /ftp/Specs/", "color: red;"},
-        {hostPort + "/ftp?a=b", otherBase + "/ftp", "/ftp/", "/ftp", "2 items in /ftp/", "color: green;"},
+        {otherBase + "/ftp/Specs?x=1#top", otherBase + "/ftp/Specs", "/ftp/Specs/", "1 items in /ftp/Specs/",
+         "color: red;"},
+        {hostPort + "/ftp?a=b", otherBase + "/ftp", "/ftp/", "2 items in /ftp/", "color: green;"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         auto w = window();
         other.resetCounters();
+        QSignalSpy statuses(w.get(), &veltraneWindow::sBarSignal);
         typeAddress(*w, c.typed);
         EXPECT_EQ(w->textInput->styleSheet().toStdString(), c.colour);
         EXPECT_EQ(status(*w), "Valid URL (" + c.checked.toStdString() + "): Checking connection ...");
@@ -223,10 +225,26 @@ TEST_F(ExplorerActions, ReturnSwitchesServerAndFoldersOnlyAfterTheCheck)
         ASSERT_TRUE(idle(*w));
         EXPECT_EQ(w->baseurl, otherBase);
         EXPECT_EQ(w->cpath, c.cpath);
-        EXPECT_EQ(w->homepath, c.homepath);
         EXPECT_EQ(w->textInput->text(), otherBase + c.cpath);
+        // The check's listing is the one shown: the folder is asked for once.
+        EXPECT_EQ(other.requestedPaths(), Strings{c.checked.mid(otherBase.size()).toStdString()});
         for (const std::string &target : other.requestedTargets())
             EXPECT_EQ(target.find_first_of("?#"), std::string::npos) << target;
+        const std::string folder = c.cpath.toStdString();
+        EXPECT_EQ(texts(statuses),
+                  (Strings{"Valid URL (" + c.checked.toStdString() + "): Checking connection ...",
+                           "Retrieving " + otherBase.toStdString() + folder, "Retrieving " + folder + " is done",
+                           c.shown}));
+
+        // Home is still where the window started, on its own server.
+        EXPECT_EQ(w->homebase, base);
+        EXPECT_EQ(w->homepath, "/ftp/");
+        server.resetCounters();
+        QTest::mousePress(w->labelFolderIcon, Qt::LeftButton);
+        ASSERT_TRUE(idle(*w));
+        EXPECT_EQ(w->baseurl, base);
+        EXPECT_EQ(status(*w), "4 items in /ftp/");
+        EXPECT_EQ(server.requestedPaths(), Strings{"/ftp/"});
     }
 }
 
@@ -756,4 +774,124 @@ TEST_F(ExplorerActions, AnOpenThatCannotStartIsShown)
     }
     EXPECT_EQ(desktop.calls().size(), 3u);
     qputenv("XDG_DATA_HOME", saved);
+}
+
+// Whatever the address field shows after a double-click into a folder,
+// Return on it goes to that same folder, with the same request.
+TEST_F(ExplorerActions, TheAddressShownLeadsBackToItsFolder)
+{
+    struct Case {
+        QString name;
+        QString shown;  // of the name, in the field
+    } const cases[] = {
+        {"Meeting A", "Meeting A"},
+        {"hash#tag", "hash%23tag"},
+        {"100%", "100%25"},
+        {"a%20b literal", "a%2520b literal"},
+        {"why?", "why%3F"},
+        {"Rel-18+ (draft)", "Rel-18+ (draft)"},
+        {QString::fromUtf8("r\xC3\xA9sum\xC3\xA9 \xE4\xBC\x9A\xE8\xAE\xAE"),
+         QString::fromUtf8("r\xC3\xA9sum\xC3\xA9 \xE4\xBC\x9A\xE8\xAE\xAE")},
+        {QString::fromUtf8("5 \xE2\x82\xAC"), "5 %E2%82%AC"},
+        {"trailing..", "trailing.."},
+    };
+    for (const Case &c : cases)
+        server.addFile("/ftp/" + c.name.toStdString() + "/x.doc", "x");
+    auto w = window();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const std::string path = "/ftp/" + c.name.toStdString() + "/";
+        w->clickToFolder("/ftp/");
+        ASSERT_TRUE(idle(*w));
+        server.resetCounters();
+        doubleClick(*w, c.name);
+        ASSERT_TRUE(idle(*w));
+        ASSERT_EQ(status(*w), "1 items in " + path);
+        EXPECT_EQ(w->textInput->text(), base + "/ftp/" + c.shown + "/");
+        EXPECT_EQ(w->textInput->styleSheet(), "color: green;");
+        const Strings byDoubleClick = server.requestedTargets();
+        ASSERT_EQ(byDoubleClick.size(), 1u);
+
+        server.resetCounters();
+        typeAddress(*w, w->textInput->text());
+        ASSERT_TRUE(waitOnStatus(w->statusbar, [&] { return status(*w) == "1 items in " + path; })) << status(*w);
+        ASSERT_TRUE(idle(*w));
+        EXPECT_EQ(w->cpath.toStdString(), path);
+        EXPECT_EQ(server.requestedTargets(), byDoubleClick);
+        EXPECT_EQ(w->textInput->text(), base + "/ftp/" + c.shown + "/");
+    }
+}
+
+// Rows that a filter hides are no part of the download, whether they were
+// selected before the filter was typed or a select-all came after it.
+TEST_F(ExplorerActions, OnlyTheRowsShownAndSelectedGoToTheDownload)
+{
+    server.addFolder("/ftp/Meeting 1");
+    server.addFolder("/ftp/Meeting 2");
+    server.addFile("/ftp/notes.doc", "n");
+    const std::function<void(MainWindow &)> orders[] = {
+        [](MainWindow &w) {
+            w.tableView->setFocus();
+            QTest::keyClick(w.tableView, Qt::Key_A, Qt::ControlModifier);
+            EXPECT_EQ(w.tableView->selectionModel()->selectedRows().size(), 7);
+            QTest::keyClicks(w.filterInput, "meeting");
+        },
+        [](MainWindow &w) {
+            QTest::keyClicks(w.filterInput, "meeting");
+            w.tableView->setFocus();
+            QTest::keyClick(w.tableView, Qt::Key_A, Qt::ControlModifier);
+        },
+    };
+    for (const auto &selectAndFilter : orders) {
+        LaunchRecorder launches;
+        auto w = window();
+        guitest::activate(*w);
+        selectAndFilter(*w);
+        EXPECT_EQ(status(*w), "2 of 7 items");
+        QStringList selected;
+        for (const QModelIndex &index : w->tableView->selectionModel()->selectedRows())
+            selected << index.data().toString();
+        selected.sort();
+        EXPECT_EQ(selected, (QStringList{"Meeting 1", "Meeting 2"}));
+        testing::internal::CaptureStdout();
+        QTest::mousePress(w->labelDownload, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return launches.calls.size() >= 2; }));
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(launches.calls.size(), 2u);
+        EXPECT_NE(launches.calls[0].find("[/ftp/Meeting 1/]"), std::string::npos) << launches.calls[0];
+        EXPECT_NE(launches.calls[1].find("[/ftp/Meeting 2/]"), std::string::npos) << launches.calls[1];
+    }
+}
+
+// A cascade that would leave the screen goes round within its available
+// area; the steps of 50 pixels stay where the windows fit.
+TEST_F(ExplorerActions, MirrorWindowsStayOnTheScreen)
+{
+    LaunchRecorder launches;
+    auto w = window();
+    const QRect area = w->screen()->availableGeometry();
+    const QSize mirror = cascade::MIRROR_WINDOW + (w->frameGeometry().size() - w->geometry().size());
+    // Two windows fit to the right of the first mirror, not three.
+    const QPoint origin(area.right() - mirror.width() - 120, area.top() + 10);
+    w->setGeometry(QRect(origin, QSize(300, 200)));
+    ASSERT_EQ(w->geometry().topLeft(), origin);
+    select(*w, {"A", "B", "Specs"});
+    testing::internal::CaptureStdout();
+    QTest::mousePress(w->labelDownload, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return launches.calls.size() == 3; }));
+    testing::internal::GetCapturedStdout();
+
+    std::vector<QPoint> at;
+    for (const std::string &call : launches.calls) {
+        const auto geo = call.rfind("[--geo] [");
+        ASSERT_NE(geo, std::string::npos) << call;
+        const QStringList xy = QString::fromStdString(call.substr(geo + 9)).remove(']').split('x');
+        ASSERT_EQ(xy.size(), 2) << call;
+        at.push_back(QPoint(xy[0].toInt(), xy[1].toInt()));
+        EXPECT_TRUE(area.contains(QRect(at.back(), mirror))) << call;
+    }
+    EXPECT_EQ(at[0], origin + QPoint(50, 50));
+    EXPECT_EQ(at[1], origin + QPoint(100, 100));
+    EXPECT_LT(at[2].x(), origin.x());  // round to the left edge
+    EXPECT_EQ(at[2].y(), origin.y() + 150);
 }

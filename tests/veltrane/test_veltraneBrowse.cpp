@@ -2,6 +2,7 @@
 // the failed navigation that keeps the folder shown.
 #include "guitest.h"
 #include "listingserver.h"
+#include "remote/constants.h"
 #include "veltrane/breadcrumbarea.h"
 #include "veltrane/statusline.h"
 #include "veltrane/task.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 using guitest::idle;
 
@@ -391,8 +393,9 @@ TEST_F(Browse, FailedNavigationKeepsTheFolderShown)
     EXPECT_EQ(breadcrumb(w), (Strings{"/", "/tsg_sa/"}));
     EXPECT_NE(status(w).find("500"), std::string::npos) << status(w);
     EXPECT_NE(status(w).find(server.baseUrl() + "/broken/"), std::string::npos) << status(w);
-    // The address that failed stays, to be corrected.
-    EXPECT_EQ(w.textInput->text(), base + "/broken/");
+    // The address field shows the folder shown, like the table and the
+    // breadcrumb; the address that failed is in the status text.
+    EXPECT_EQ(w.textInput->text(), base + "/tsg_sa/");
 
     // Everything still acts on the folder shown.
     w.tableView->clearSelection();
@@ -407,6 +410,34 @@ TEST_F(Browse, FailedNavigationKeepsTheFolderShown)
 
 // An answer that is no listing, or a page past the parser's bounds, is a
 // failed navigation with its cause, not an empty folder.
+// The bar that a download left full starts again from 0 for the next
+// listing, busy while it loads, whether the listing comes from a
+// navigation or from a typed address.
+TEST_F(Browse, AListingStartsTheProgressBarAtZero)
+{
+    server.addFolder("/tsg_sa/WG2_Arch");
+    MainWindow w(base, "/tsg_sa/", downloads.path());
+    ASSERT_TRUE(idle(w));
+    const std::function<void()> listings[] = {
+        [&] { w.clickToFolder("/tsg_sa/WG2_Arch/"); },
+        [&] {
+            w.textInput->setFocus();
+            w.textInput->setText(base + "/tsg_sa/");
+            QTest::keyClick(w.textInput, Qt::Key_Return);
+        },
+    };
+    server.setLatencyMs(100);
+    for (const auto &start : listings) {
+        w.progress_cb(100);
+        ASSERT_TRUE(guitest::waitUntil([&] { return w.progressbar->value() == 100; }));
+        start();
+        EXPECT_EQ(w.progressbar->maximum(), 0);
+        ASSERT_TRUE(guitest::waitUntil([&] { return w.progressbar->maximum() == 100; }));
+        ASSERT_TRUE(idle(w));
+        EXPECT_EQ(w.progressbar->value(), 0);
+    }
+}
+
 TEST_F(Browse, AnswerThatIsNoListingShowsItsCause)
 {
     server.addFile("/tsg_sa/index.htm", "x");
@@ -454,6 +485,15 @@ TEST_F(Browse, LongStatusTextsAreElidedOnOneLine)
     QHelpEvent help(QEvent::ToolTip, QPoint(10, 5), line->mapToGlobal(QPoint(10, 5)));
     QApplication::sendEvent(line, &help);
     EXPECT_EQ(QToolTip::text(), text);
+    // The tool tip follows the line: another long text replaces it, a text
+    // shown whole takes it down.
+    ASSERT_TRUE(QToolTip::isVisible());
+    const QString next = "Retrieving " + QString(80, 'n') + tail;
+    w.showmsg(next);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), next);
+    w.showmsg("2 items in /tsg_sa/");
+    EXPECT_TRUE(guitest::waitUntil([] { return !QToolTip::isVisible(); }));
     QToolTip::hideText();
 
     // A short text with a line break is shown on one line, whole.
@@ -490,6 +530,8 @@ TEST_F(Browse, FolderDownloadFolderGeometryAndSortAreKeptBetweenRuns)
                 if (auto *w = qobject_cast<MainWindow *>(top))
                     if (w->isVisible() && w->statusbar->currentMessage() == "3 items in /tsg_sa/") {
                         EXPECT_EQ(w->baseurl, base);
+                        // Home is the archive's top, not the folder of the last run.
+                        EXPECT_EQ(w->homebase.toStdString(), remote::REMOTE_URL);
                         EXPECT_EQ(w->homepath, "/");
                         EXPECT_EQ(w->downloadfolder, chosen.path() + "/");
                         EXPECT_EQ(w->geometry(), QRect(130, 120, 640, 480));
