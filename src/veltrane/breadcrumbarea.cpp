@@ -73,6 +73,8 @@ BreadcrumbArea::BreadcrumbArea(QWidget *parent) : QWidget(parent)
     m_bar->setObjectName(QStringLiteral("breadcrumbBar"));
     m_crumbs = new QHBoxLayout(m_bar);
     m_crumbs->setContentsMargins(0, 0, 0, 0);
+    // The names' own widths are all the room they take.
+    m_crumbs->setSpacing(0);
     // New names, or names whose font changed, take their room anew.
     m_bar->installEventFilter(this);
     m_before = moreLabel(QStringLiteral("\u2026 "), "breadcrumbMore", this);
