@@ -44,11 +44,11 @@ public:
 
 } // namespace
 
-ColumnFit::ColumnFit(QTableView *view) : QObject(view), m_view(view)
+ColumnFit::ColumnFit(QTableView *view) : QObject(view), m_view(view), m_viewport(view->viewport())
 {
     view->setTextElideMode(Qt::ElideMiddle);
     view->setItemDelegate(new TipWhenCut(view));
-    view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     QHeaderView *columns = view->horizontalHeader();
     connect(columns, &QHeaderView::sectionResized, this, [this, columns](int column, int, int) {
         // The last column stretches with the table by itself.
@@ -105,7 +105,7 @@ bool ColumnFit::eventFilter(QObject *watched, QEvent *event)
 {
     // A narrower or wider table (the window, a scroll bar coming or going)
     // gives the names another room.
-    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_viewport && event->type() == QEvent::Resize)
         limitFirst();
     return QObject::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 #include <QVector>
 
 class QTableView;
+class QWidget;
 
 // Fits a table's columns to their contents, but the first (the names) never
 // wider than leaves the other columns in view at the table's width: one long
@@ -26,6 +27,9 @@ private:
     void limitFirst();
 
     QTableView *m_view;
+    // Kept apart: the view, going, sends its viewport's last events while
+    // it is no longer a view.
+    QWidget *m_viewport;
     QVector<int> m_fitted;  // each column's width fitted to its contents
     bool m_byHand = false;  // the user sized a column since the fit
     bool m_sizing = false;  // the widths change here, not by the user
