@@ -104,6 +104,12 @@ TEST_F(Table, LongNameLeavesTypeDateAndSizeInViewAtEveryWidth)
     }
     // Room for the whole name: it takes its own width and no more.
     EXPECT_EQ(columns()->sectionSize(0), contentWidth(0));
+
+    // A filter typed keeps the rule: it is no width set by hand.
+    qobject_cast<FolderTableModel *>(view.model())->setFilterText("S2-");
+    resize(500);
+    for (int c : {1, 2, 3})
+        EXPECT_TRUE(inView(c)) << "filtered, column " << c;
 }
 
 TEST_F(Table, CutNameIsElidedInTheMiddleAndShowsWholeAsToolTip)
