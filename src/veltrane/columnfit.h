@@ -17,13 +17,13 @@ public:
 
     // Fits the columns to the rows the table now shows.
     void fit();
-    // The first column's width that a fit leaves at the table's width now.
-    int firstColumnWidth() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The first column's width that the fit leaves at the table's width now.
+    int firstColumnWidth() const;
     void limitFirst();
 
     QTableView *m_view;
