@@ -4,13 +4,13 @@
     python3 scripts/make_icons.py
 
 writes into resources/icons/ the files that the windows carry as Qt
-resources (folder.bmp, download.bmp, refresh.bmp, veltranelogo.ico,
-downloader.ico; see resources/*.qrc), and into resources/linux/hicolor/ the
+resources (folder.bmp, downloadfolder.bmp, download.bmp, refresh.bmp,
+veltranelogo.ico, downloader.ico; see resources/*.qrc), and into resources/linux/hicolor/ the
 explorer's picture as PNG files for the desktop's menus (installed with the
 program). The output depends on nothing but this file, so running it again
 gives the same bytes.
 
-- The three toolbar icons are 16 x 16, 24-bit BMP files drawn from the
+- The four toolbar icons are 16 x 16, 24-bit BMP files drawn from the
   pixel tables below (white turns transparent on screen).
 - The explorer's window icon is a 256 x 237, 32-bit ICO (BGRA with alpha),
   the mirror's a 256 x 256 ICO holding one 32-bit PNG. Both are drawn with
@@ -38,6 +38,25 @@ FOLDER_ROWS = [
     ".YYYYYYYYYYYYYY.",
     ".YYYYYYYYYYYYYY.",
     ".YYYYYYYYYYYYYY.",
+    ".YYYYYYYYYYYYYY.",
+    ".YYYYYYYYYYYYYY.",
+    "..YYYYYYYYYYYY..",
+    "................",
+    "................",
+]
+# The download folder: the folder with the download icon's arrow going in.
+DOWNLOADFOLDER_ROWS = [
+    ".......GG.......",
+    ".......GG.......",
+    ".......GGOOOOOO.",
+    ".......GGOOOOOO.",
+    "..OOOOOGGOOOOOO.",
+    ".YYYYYYGGOOOOOO.",
+    ".YYYYYYGGOOOOOO.",
+    ".YYYGGGGGGGGYYY.",
+    ".YYYYGGGGGGYYYY.",
+    ".YYYYYGGGGYYYYY.",
+    ".YYYYYYGGYYYYYY.",
     ".YYYYYYYYYYYYYY.",
     ".YYYYYYYYYYYYYY.",
     "..YYYYYYYYYYYY..",
@@ -342,7 +361,8 @@ def main():
                 with open(os.path.join(sys.argv[2], "%s_%d.png" % (name, size or 256)), "wb") as f:
                     f.write(png(img))
         return
-    for name, rows in (("folder", FOLDER_ROWS), ("download", DOWNLOAD_ROWS), ("refresh", REFRESH_ROWS)):
+    for name, rows in (("folder", FOLDER_ROWS), ("downloadfolder", DOWNLOADFOLDER_ROWS),
+                       ("download", DOWNLOAD_ROWS), ("refresh", REFRESH_ROWS)):
         write("resources/icons/%s.bmp" % name, bmp16(rows))
     write("resources/icons/veltranelogo.ico", ico_dib(logo))
     write("resources/icons/downloader.ico", ico_png(downloader))

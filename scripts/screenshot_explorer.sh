@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Screenshots of the explorer window at 100 % and 200 % scale against a local
-# server: the meeting's document folder, and a folder twelve levels down
-# with a filter typed in a narrower window. On a virtual X display when
-# xvfb-run is there (as users see it), else on Qt's offscreen platform.
+# server: the meeting's document folder; a folder twelve levels down with a
+# filter typed in a narrower window; a folder with one 300-character name;
+# the deep folder in a window about 300 pixels wide. On a virtual X display
+# when xvfb-run is there (as users see it), else on Qt's offscreen platform.
 #   scripts/screenshot_explorer.sh [BUILD_DIR] [OUT_DIR]
-#   -> OUT_DIR/explorer_{100,200}.png, OUT_DIR/explorer_deep_filter_{100,200}.png
+#   -> OUT_DIR/explorer_{100,200}.png, OUT_DIR/explorer_deep_filter_{100,200}.png,
+#      OUT_DIR/explorer_long_name_{100,200}.png, OUT_DIR/explorer_narrow_{100,200}.png
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -23,4 +25,6 @@ run() {
 for scale in 1 2; do
   run "$scale" "$out/explorer_${scale}00.png"
   run "$scale" "$out/explorer_deep_filter_${scale}00.png" deep
+  run "$scale" "$out/explorer_long_name_${scale}00.png" long
+  run "$scale" "$out/explorer_narrow_${scale}00.png" narrow
 done

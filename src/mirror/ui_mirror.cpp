@@ -1,6 +1,6 @@
 #include "mirror/ui_mirror.h"
 
-#include "mirror/elidedlabel.h"
+#include "widgets/elidedlabel.h"
 
 #include <QLabel>
 #include <QMainWindow>

@@ -10,6 +10,11 @@ QByteArray FOLDER()
     return embeddedFile(":/icons/folder.bmp", registerVeltraneIcons);
 }
 
+QByteArray DOWNLOADFOLDER()
+{
+    return embeddedFile(":/icons/downloadfolder.bmp", registerVeltraneIcons);
+}
+
 QByteArray DOWNLOAD()
 {
     return embeddedFile(":/icons/download.bmp", registerVeltraneIcons);

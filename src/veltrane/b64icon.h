@@ -7,6 +7,8 @@
 namespace b64icon {
 
 QByteArray FOLDER();
+// The download folder: the folder with DOWNLOAD's arrow going in.
+QByteArray DOWNLOADFOLDER();
 QByteArray DOWNLOAD();
 QByteArray REFRESH();
 

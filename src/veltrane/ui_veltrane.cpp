@@ -18,6 +18,7 @@
 namespace {
 
 const int BAR_HEIGHT = 28;
+const int BAR_END = 2;
 
 QLabel *iconLabel(QWidget *parent, const char *name)
 {
@@ -92,7 +93,9 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     horizontalLayout_2->setContentsMargins(0, 0, 0, 0);
     horizontalLayout2 = new QHBoxLayout();
     horizontalLayout2->setObjectName(QStringLiteral("horizontalLayout2"));
-    horizontalSpacer_2 = new QSpacerItem(4 * BAR_HEIGHT, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    // The bar's ends keep a few pixels only: the home icon starts at the
+    // left edge, and the breadcrumb has the rest of the width.
+    horizontalSpacer_2 = new QSpacerItem(BAR_END, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
     horizontalLayout2->addItem(horizontalSpacer_2);
     labelFolderIcon = new QLabel(frame);
     labelFolderIcon->setObjectName(QStringLiteral("labelFolderIcon"));
@@ -101,15 +104,16 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     labelFolderIcon->setSizePolicy(policy);
     labelFolderIcon->setMinimumWidth(BAR_HEIGHT);
     labelFolderIcon->setMaximumSize(QSize(BAR_HEIGHT, BAR_HEIGHT));
+    labelFolderIcon->setAlignment(Qt::AlignCenter);
     horizontalLayout2->addWidget(labelFolderIcon);
-    // The breadcrumb scrolls inside its area, so a deep path never widens the window.
+    // The breadcrumb shows what fits of the path, so a deep path never widens the window.
     breadcrumbArea = new BreadcrumbArea(frame);
     breadcrumbArea->setObjectName(QStringLiteral("breadcrumbArea"));
     hlFolder = breadcrumbArea->crumbs();
     hlFolder->setObjectName(QStringLiteral("hlFolder"));
     hlFolder->setSpacing(0);
     horizontalLayout2->addWidget(breadcrumbArea);
-    horizontalSpacer_3 = new QSpacerItem(4 * BAR_HEIGHT, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    horizontalSpacer_3 = new QSpacerItem(BAR_END, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
     horizontalLayout2->addItem(horizontalSpacer_3);
     horizontalLayout_2->addLayout(horizontalLayout2);
     verticalLayout->addWidget(frame);
@@ -148,4 +152,16 @@ void Ui_MainWindow::retranslateUi(QMainWindow *MainWindow)
     labelDownload->setText(QCoreApplication::translate("MainWindow", "DL"));
     labelRefresh->setText(QCoreApplication::translate("MainWindow", "RF"));
     labelFolderIcon->setText(QCoreApplication::translate("MainWindow", "F"));
+    // Each icon names what both of its clicks do.
+    labelFolderIcon->setToolTip(QCoreApplication::translate(
+        "MainWindow", "Click: go to the home folder\nRight-click: show which folder that is"));
+    labelFolderOpen->setToolTip(QCoreApplication::translate(
+        "MainWindow", "Click: open the download folder\nRight-click: choose another download folder"));
+    labelDownload->setToolTip(QCoreApplication::translate(
+        "MainWindow", "Click: download the selected files into the download folder;\n"
+                      "each selected folder goes to a mirror window of its own;\n"
+                      "with nothing selected, this folder is mirrored\n"
+                      "Right-click: no action"));
+    labelRefresh->setToolTip(QCoreApplication::translate("MainWindow", "Click: reload this folder (F5)\n"
+                                                                       "Right-click: no action"));
 }

@@ -22,7 +22,10 @@
 #include <iostream>
 #include <memory>
 
-FolderLabel::FolderLabel(const QString &text, const QString &path) : QLabel(text), fullpath(path) {}
+FolderLabel::FolderLabel(const QString &text, const QString &path) : ElidedLabel(Qt::ElideMiddle), fullpath(path)
+{
+    setText(text);
+}
 
 void FolderLabel::mousePressEvent(QMouseEvent *event)
 {
@@ -33,7 +36,7 @@ void FolderLabel::mousePressEvent(QMouseEvent *event)
         return;
     }
     emit clicked();
-    QLabel::mousePressEvent(event);
+    ElidedLabel::mousePressEvent(event);
 }
 
 MainWindow::MainWindow(const QString &baseurl, const QString &path, const QString &lfolder,
@@ -233,7 +236,7 @@ void MainWindow::navigationCompleted(quint64 navigation, bool ok, const Listing 
             displayFolder(cpath);
             data = m_shown->rows;
             displayTable(data, header);
-            tableView->resizeColumnsToContents();
+            fitColumns();
             m_tableShowsFolder = true;
             if (const auto here = m_history.current())
                 restoreView(here->view);
@@ -247,7 +250,7 @@ void MainWindow::navigationCompleted(quint64 navigation, bool ok, const Listing 
     showmsg(QStringLiteral("Retrieving %1 is done").arg(cpath));
     data = listing.rows;
     displayTable(data, header);
-    tableView->resizeColumnsToContents();
+    fitColumns();
     emit sigCursorRestore();
     m_shown = Shown{baseurl, cpath, data, m_history};
     m_tableShowsFolder = true;

@@ -2,6 +2,7 @@
 #include "cmdline/cmdline.h"
 #include "veltrane/navhistory.h"
 #include "veltrane/veltraneWindow.h"
+#include "widgets/elidedlabel.h"
 #include "widgets/windowguard.h"
 
 #include <QHash>
@@ -18,8 +19,9 @@
 class ExplorerSettings;
 
 // One segment of the breadcrumb; a press on it (any button but the mouse's
-// back and forward buttons) emits clicked.
-class FolderLabel : public QLabel {
+// back and forward buttons) emits clicked. Given less room than its text
+// needs, it shows the text elided in the middle.
+class FolderLabel : public ElidedLabel {
     Q_OBJECT
 public:
     explicit FolderLabel(const QString &text, const QString &path = QString());

@@ -3,6 +3,7 @@
 #include "widgets/pressrouter.h"
 
 #include "veltrane/b64icon.h"
+#include "veltrane/columnfit.h"
 #include "veltrane/veltranelogo_ico.h"
 #include "widgets/scalablefont.h"
 #include "widgets/statusecho.h"
@@ -53,6 +54,7 @@ veltraneWindow::veltraneWindow()
     // The last column takes the width the others leave.
     QHeaderView *columns = tableView->horizontalHeader();
     columns->setStretchLastSection(true);
+    m_columnFit = new ColumnFit(tableView);
     // No sort arrow until the user clicks a title: the rows are in listing order.
     columns->setSortIndicator(-1, Qt::AscendingOrder);
     connect(columns, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
@@ -135,6 +137,11 @@ void veltraneWindow::displayTable(const FolderRows &data, const QStringList &hea
     QHeaderView *columns = tableView->horizontalHeader();
     const QSignalBlocker quiet(columns);
     columns->setSortIndicator(sortColumn, sortOrder);
+}
+
+void veltraneWindow::fitColumns()
+{
+    m_columnFit->fit();
 }
 
 FolderTableModel *veltraneWindow::tableModel() const
@@ -237,7 +244,7 @@ void veltraneWindow::updateFonts()
 void veltraneWindow::setDefaultIcons()
 {
     setTransparentIcon(labelFolderIcon, b64icon::FOLDER());
-    setTransparentIcon(labelFolderOpen, b64icon::FOLDER());
+    setTransparentIcon(labelFolderOpen, b64icon::DOWNLOADFOLDER());
     setTransparentIcon(labelDownload, b64icon::DOWNLOAD());
     setTransparentIcon(labelRefresh, b64icon::REFRESH());
 }

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+class ColumnFit;
 class QLabel;
 class QMouseEvent;
 class QProgressBar;
@@ -25,6 +26,9 @@ public:
     void setInput(const QString &text);
     // Shows the rows in a new model, sorted as the table is sorted.
     void displayTable(const FolderRows &data, const QStringList &header);
+    // Fits the columns to the rows shown, the names within the room that
+    // leaves the other columns in view (ColumnFit).
+    void fitColumns();
     void clearLayout();
     // The model that the table shows.
     FolderTableModel *tableModel() const;
@@ -74,4 +78,5 @@ signals:
 
 private:
     int m_progress = 0;  // the bar's value while it shows the busy indicator
+    ColumnFit *m_columnFit = nullptr;
 };

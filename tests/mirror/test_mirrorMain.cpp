@@ -1,7 +1,7 @@
 // The mirror window on the offscreen platform against a local listing server.
 #include "guitest.h"
 #include "listingserver.h"
-#include "mirror/elidedlabel.h"
+#include "widgets/elidedlabel.h"
 #include "mirror/failuredialog.h"
 #include "mirror/fetchrecord.h"
 #include "mirror/mirror.h"

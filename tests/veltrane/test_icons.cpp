@@ -17,6 +17,12 @@ const char *const FOLDER_ROWS[16] = {
     ".YYYYYYYYYYYYYY.", ".YYYYYYYYYYYYYY.", ".YYYYYYYYYYYYYY.", ".YYYYYYYYYYYYYY.",
     ".YYYYYYYYYYYYYY.", "..YYYYYYYYYYYY..", "................", "................",
 };
+const char *const DOWNLOADFOLDER_ROWS[16] = {
+    ".......GG.......", ".......GG.......", ".......GGOOOOOO.", ".......GGOOOOOO.",
+    "..OOOOOGGOOOOOO.", ".YYYYYYGGOOOOOO.", ".YYYYYYGGOOOOOO.", ".YYYGGGGGGGGYYY.",
+    ".YYYYGGGGGGYYYY.", ".YYYYYGGGGYYYYY.", ".YYYYYYGGYYYYYY.", ".YYYYYYYYYYYYYY.",
+    ".YYYYYYYYYYYYYY.", "..YYYYYYYYYYYY..", "................", "................",
+};
 const char *const DOWNLOAD_ROWS[16] = {
     "................", "......GGGG......", "......GGGG......", "......GGGG......",
     "......GGGG......", "......GGGG......", "......GGGG......", "......GGGG......",
@@ -63,6 +69,7 @@ TEST(Icons, ToolbarBitmapsMatchTheirTables)
         const char *const *rows;
     } const cases[] = {
         {"FOLDER", b64icon::FOLDER, FOLDER_ROWS},
+        {"DOWNLOADFOLDER", b64icon::DOWNLOADFOLDER, DOWNLOADFOLDER_ROWS},
         {"DOWNLOAD", b64icon::DOWNLOAD, DOWNLOAD_ROWS},
         {"REFRESH", b64icon::REFRESH, REFRESH_ROWS},
     };
@@ -90,7 +97,8 @@ TEST(Icons, WindowIconDecodesWithTransparency)
 }
 
 // The pictures as they were drawn when the icons moved from base64 texts in
-// the sources into resource files: a change of any pixel shows here.
+// the sources into resource files (the download folder's as it was first
+// drawn): a change of any pixel shows here.
 TEST(Icons, ResourcesKeepTheirPixels)
 {
     guitest::app();
@@ -102,6 +110,8 @@ TEST(Icons, ResourcesKeepTheirPixels)
     } const cases[] = {
         {"folder.bmp", b64icon::FOLDER, "BMP",
          "16x16 7b34a2dfbe6be8eda996945e4e51c56be39b3fff122bba227dc1af10b06a1ba7"},
+        {"downloadfolder.bmp", b64icon::DOWNLOADFOLDER, "BMP", 
+         "16x16 e047cf72589d5e6dd1456481cca330ba1d13b89c59587bc2aeb37d4ed4bfd335"},
         {"download.bmp", b64icon::DOWNLOAD, "BMP",
          "16x16 5042399676f0a0c988f3071972607cfbbb44700b8c2c91fb2c4cb512d4c6bd50"},
         {"refresh.bmp", b64icon::REFRESH, "BMP",

@@ -327,12 +327,11 @@ TEST_F(Browse, DeepPathLeavesTheWindowWidthAndShowsItsEnd)
     EXPECT_LT(w.minimumSizeHint().width(), 677);
     EXPECT_EQ(breadcrumb(w).size(), 31u);
 
-    // The end of the path shows: the last folder ends inside the bar.
+    // The end of the path shows: the last folder lies inside the bar.
     const auto lastVisible = [&] {
         auto *last = qobject_cast<FolderLabel *>(w.hlFolder->itemAt(w.hlFolder->count() - 2)->widget());
-        const QRect inArea(last->mapTo(w.breadcrumbArea->viewport(), QPoint(0, 0)), last->size());
-        const QRect bar = w.breadcrumbArea->viewport()->rect();
-        return inArea.right() <= bar.right() && inArea.right() > bar.right() - 40;
+        const QRect inArea(last->mapTo(w.breadcrumbArea, QPoint(0, 0)), last->size());
+        return last->isVisible() && w.breadcrumbArea->rect().contains(inArea);
     };
     EXPECT_TRUE(lastVisible());
     // "…" tells that the path goes on to the left; a click shows that part.

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
@@ -327,6 +328,34 @@ TEST_F(ExplorerWindow, ToolbarIconsShowNoWhite)
         EXPECT_GT(opaque, 20);
     }
     EXPECT_FALSE(w.windowIcon().isNull());
+}
+
+TEST_F(ExplorerWindow, ToolbarIconsNameBothClicksAndEachHasItsOwnPicture)
+{
+    MainWindow w(base, "/", downloads.path());
+    ASSERT_TRUE(idle(w));
+    const struct {
+        QLabel *label;
+        const char *left;
+        const char *right;
+    } cases[] = {
+        {w.labelFolderIcon, "Click: go to the home folder", "Right-click: show which folder that is"},
+        {w.labelFolderOpen, "Click: open the download folder", "Right-click: choose another download folder"},
+        {w.labelDownload, "Click: download the selected files", "Right-click: no action"},
+        {w.labelRefresh, "Click: reload this folder", "Right-click: no action"},
+    };
+    QSet<QString> pictures;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label->objectName().toStdString());
+        const QStringList lines = c.label->toolTip().split('\n');
+        EXPECT_TRUE(lines.first().startsWith(c.left)) << lines.first().toStdString();
+        EXPECT_EQ(lines.last().toStdString(), c.right);
+        const QImage img = c.label->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32);
+        pictures << QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(img.constBits()),
+                                                   int(img.sizeInBytes())).toHex());
+    }
+    // Home and the download folder no longer look alike.
+    EXPECT_EQ(pictures.size(), 4);
 }
 
 TEST_F(ExplorerWindow, MainOpensTheGivenServerAndFolder)

@@ -1,4 +1,4 @@
-#include "mirror/elidedlabel.h"
+#include "widgets/elidedlabel.h"
 
 #include <QHelpEvent>
 #include <QPainter>

@@ -1,0 +1,111 @@
+#include "veltrane/columnfit.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QScopedValueRollback>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace {
+
+// Below this many characters a name tells nothing; in a window that narrow
+// the other columns scroll instead.
+const int LEAST_NAME_CHARS = 6;
+
+// A cell's whole text as its tool tip, only while the cell shows it cut.
+class TipWhenCut : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QWidget *widget = item.widget ? item.widget : view;
+        const QStyle *style = widget->style();
+        // The room that the style gives the text when it paints the cell.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const int room = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).width() - 2 * margin;
+        if (!item.text.isEmpty() && item.fontMetrics.horizontalAdvance(item.text) > room)
+            QToolTip::showText(event->globalPos(), item.text, view->viewport(), view->visualRect(index));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+};
+
+} // namespace
+
+ColumnFit::ColumnFit(QTableView *view) : QObject(view), m_view(view), m_viewport(view->viewport())
+{
+    view->setTextElideMode(Qt::ElideMiddle);
+    view->setItemDelegate(new TipWhenCut(view));
+    m_viewport->installEventFilter(this);
+    QHeaderView *columns = view->horizontalHeader();
+    connect(columns, &QHeaderView::sectionResized, this, [this, columns](int column, int, int) {
+        // The last column stretches with the table by itself.
+        if (!m_sizing && column < columns->count() - 1)
+            m_byHand = true;
+    });
+}
+
+void ColumnFit::fit()
+{
+    QHeaderView *columns = m_view->horizontalHeader();
+    const int count = columns->count();
+    m_fitted.clear();
+    // As the view's own fit to contents measures; sizeHintForColumn is
+    // public on the base class only.
+    const QAbstractItemView *view = m_view;
+    for (int c = 0; c < count; ++c)
+        m_fitted << std::max(view->sizeHintForColumn(c), columns->isHidden() ? 0 : columns->sectionSizeHint(c));
+    {
+        const QScopedValueRollback<bool> sizing(m_sizing, true);
+        // The last column too: a stretched one is never narrower than it
+        // was last set, which would push the others to the left.
+        for (int c = 1; c < count; ++c)
+            columns->resizeSection(c, m_fitted.at(c));
+    }
+    m_byHand = false;
+    limitFirst();
+}
+
+int ColumnFit::firstColumnWidth() const
+{
+    if (m_fitted.isEmpty())
+        return 0;
+    int others = 0;
+    for (int c = 1; c < m_fitted.size(); ++c)
+        others += m_fitted.at(c);
+    const int least = std::min(m_fitted.first(), m_view->fontMetrics().averageCharWidth() * LEAST_NAME_CHARS);
+    return std::max(least, std::min(m_fitted.first(), m_view->viewport()->width() - others));
+}
+
+void ColumnFit::limitFirst()
+{
+    if (m_fitted.isEmpty() || m_byHand)
+        return;
+    QHeaderView *columns = m_view->horizontalHeader();
+    const int width = firstColumnWidth();
+    if (columns->sectionSize(0) == width)
+        return;
+    const QScopedValueRollback<bool> sizing(m_sizing, true);
+    columns->resizeSection(0, width);
+}
+
+bool ColumnFit::eventFilter(QObject *watched, QEvent *event)
+{
+    // A narrower or wider table (the window, a scroll bar coming or going)
+    // gives the names another room.
+    if (watched == m_viewport && event->type() == QEvent::Resize)
+        limitFirst();
+    return QObject::eventFilter(watched, event);
+}
