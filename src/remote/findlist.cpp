@@ -11,7 +11,6 @@
 #include <exception>
 #include <iterator>
 #include <optional>
-#include <string_view>
 #include <unordered_map>
 
 namespace remote {
@@ -286,11 +285,11 @@ struct SliceRows {
 };
 
 // The slice parsed between the page's head and tail.
-SliceRows readSlice(const std::string &head, std::string_view text, const Slice &slice, const std::string &tail,
+SliceRows readSlice(const std::string &html, const std::string &head, const Slice &slice, const std::string &tail,
                     std::uint32_t holders, const ParseLimits &limits)
 {
     SliceRows out;
-    const Parsed part(head + std::string(text.substr(slice.begin, slice.end - slice.begin)) + tail, limits);
+    const Parsed part(head + html.substr(slice.begin, slice.end - slice.begin) + tail, limits);
     const Outline &o = part.outline;
     const std::vector<std::uint32_t> around = tablesAround(o);
     const size_t from = head.size(), to = head.size() + (slice.end - slice.begin);
@@ -356,10 +355,9 @@ std::optional<ListingPage> inSlices(const std::string &html, const SliceRun &run
     std::vector<SliceRows> parts(run.slices.size());
     std::vector<char> putOff(run.slices.size(), 0);
     std::vector<std::exception_ptr> errors(run.slices.size());
-    const std::string_view text(html);
     runTasks(threads, run.slices.size(), [&](size_t k) {
         try {
-            parts[k] = readSlice(head, text, run.slices[k], tail, holders, together);
+            parts[k] = readSlice(html, head, run.slices[k], tail, holders, together);
         } catch (const ParseDeferred &) {
             putOff[k] = 1;
             return true;
@@ -376,7 +374,7 @@ std::optional<ListingPage> inSlices(const std::string &html, const SliceRun &run
     bool headingRow = outline.headingRow;
     for (size_t k = 0; k < run.slices.size(); ++k) {
         if (putOff[k])
-            parts[k] = readSlice(head, text, run.slices[k], tail, holders, limits);
+            parts[k] = readSlice(html, head, run.slices[k], tail, holders, limits);
         if (errors[k])
             std::rethrow_exception(errors[k]);
         if (!parts[k].fit)
