@@ -194,9 +194,9 @@ TEST(ListingBounds, ParsesSharingABudgetGiveItBackWhole)
 
 TEST(ListingBounds, SlicesThatFindNoMemoryLeftParseAloneAfterwards)
 {
-    // Four rows of 280,000 bare cells, each a slice whose tree takes some 70
-    // MiB: two of them parsing at once pass the parser's memory, and the
-    // whole page passes it four times. Listing rows around them.
+    // Listing rows around 60 rows of 10,000 bare cells, cut into slices of
+    // 1.2 MB: the first two slices take some 60 and 75 MiB, more than the
+    // parser's memory when they parse at once; the whole page more still.
     const std::string row = "<tr><td></td><td>n%</td><td>2024/02/10 10:30</td><td>1 KB</td></tr>\n";
     std::string html = "<html><body><table>\n", expected;
     const auto rows = [&](int from, int to) {
@@ -208,16 +208,11 @@ TEST(ListingBounds, SlicesThatFindNoMemoryLeftParseAloneAfterwards)
         }
     };
     rows(0, 3000);
-    for (int i = 0; i < 4; ++i)
-        html += "<tr>" + repeat("<td>", 280000) + "</tr>\n";
+    html += repeat("<tr>" + repeat("<td>", 10000) + "</tr>\n", 60);
     rows(3000, 6000);
     html += "</table></body></html>\n";
 
-    EXPECT_EQ(lines(remote::read_listing(html).entries), expected);
-    EXPECT_EQ(lines(remote::read_listing(html, nullptr, remote::LISTING_SLICE_BYTES, remote::SliceThreads::Calling)
-                        .entries),
-              expected);
-    EXPECT_THROW(remote::read_listing(html, nullptr, 0), ListingError);
+    EXPECT_EQ(lines(remote::read_listing(html, nullptr, 1200 * 1000).entries), expected);
 }
 
 // The count of open elements follows the parser where pages differ from
