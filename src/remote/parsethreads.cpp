@@ -67,8 +67,8 @@ private:
     // The next task of `job`, taking the job off the list once it has none.
     std::size_t claim(Job &job)
     {
-        const bool more = job.next < job.count && job.next <= job.failedAt;
-        if (!more || job.next + 1 == job.count || job.next + 1 > job.failedAt)
+        const bool more = job.next < job.count && job.failedAt == NONE;
+        if (!more || job.next + 1 == job.count)
             m_jobs.remove(&job);
         return more ? job.next++ : NONE;
     }
@@ -120,7 +120,8 @@ Pool &pool()
 
 unsigned sharedParseThreads()
 {
-    return platform::processorsAvailable() - 1;
+    static const unsigned threads = platform::processorsAvailable() - 1;
+    return threads;
 }
 
 void runTasks(SliceThreads threads, std::size_t count, const std::function<bool(std::size_t)> &task)
