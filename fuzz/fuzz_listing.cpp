@@ -1,8 +1,10 @@
 // libFuzzer target for listing pages: decoding, the count of open elements,
-// the bounded parse and the reading of rows, whole and in slices.
+// the bounded parse and the reading of rows, whole and in slices, on the
+// calling thread alone and on the shared parse threads.
 //   scripts/fuzz.sh (builds it with clang into build-fuzz and runs it)
 #include "remote/listing.h"
 #include "remote/listingslices.h"
+#include "remote/nestingscan.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,22 +15,60 @@ namespace {
 // Small slices, so that short inputs are cut into slices too.
 constexpr std::size_t SLICE_BYTES = 256;
 
+// What a reading gives, or the text of what it raised.
+struct Outcome {
+    remote::ListingPage page;
+    std::string error;
+    bool operator==(const Outcome &o) const
+    {
+        return page.entries == o.page.entries && page.isListing == o.page.isListing && error == o.error;
+    }
+};
+
+template<typename Read>
+Outcome outcomeOf(Read read)
+{
+    Outcome o;
+    try {
+        o.page = read();
+    } catch (const remote::ListingError &e) {
+        o.error = e.what();
+    }
+    return o;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    using remote::SliceThreads;
     const std::string html =
         remote::decode_body(std::string(reinterpret_cast<const char *>(data), size), "text/html");
-    try {
-        const remote::ListingPage whole = remote::read_listing(html, nullptr, 0);
-        // A page cut into slices reads as the whole page does.
-        if (remote::findSliceRun(html, SLICE_BYTES)) {
-            const remote::ListingPage sliced = remote::read_listing(html, nullptr, SLICE_BYTES);
-            if (!(sliced.entries == whole.entries) || sliced.isListing != whole.isListing)
-                std::abort();
-        }
-    } catch (const remote::ListingError &) {
-        // A page past a bound: a failed listing, which is fine here.
-    }
+    const Outcome whole = outcomeOf([&] { return remote::read_listing(html, nullptr, 0); });
+    const auto run = remote::findSliceRun(html, SLICE_BYTES);
+    if (!run)
+        return 0;
+    // A page cut into slices reads as the whole page does (a page past a
+    // bound as a whole may still be read in slices: each parse holds less).
+    const Outcome sliced =
+        outcomeOf([&] { return remote::read_listing(html, nullptr, SLICE_BYTES, SliceThreads::Calling); });
+    if (whole.error.empty() && sliced.error.empty() && !(sliced == whole))
+        std::abort();
+    // On several threads exactly as on one, failures included.
+    const Outcome shared =
+        outcomeOf([&] { return remote::read_listing(html, nullptr, SLICE_BYTES, SliceThreads::Shared); });
+    if (!(shared == sliced))
+        std::abort();
+    // The count of open elements taken slice by slice fails as the whole
+    // page's count does.
+    const auto nesting = [&](auto check) {
+        return outcomeOf([&] {
+            check();
+            return remote::ListingPage();
+        });
+    };
+    if (!(nesting([&] { remote::checkNesting(html, *run, SliceThreads::Shared, nullptr); })
+          == nesting([&] { remote::checkNesting(html, nullptr); })))
+        std::abort();
     return 0;
 }

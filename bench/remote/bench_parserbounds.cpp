@@ -48,6 +48,22 @@ std::string docsFolder(int rows)
     return html + "</table>\n</body></html>\n";
 }
 
+// Rows of `cells` bare cells, each its own slice with a tree of some 250
+// bytes a cell, among 6,000 listing rows: slices that cannot all parse at once.
+std::string heavyRows(int rows, int cells)
+{
+    std::string html = "<html><body><table>\n";
+    const auto listing = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            html += "<tr><td></td><td>n" + std::to_string(i) + "</td><td>2024/02/10 10:30</td><td>1 KB</td></tr>\n";
+    };
+    listing(0, 3000);
+    for (int i = 0; i < rows; ++i)
+        html += "<tr>" + repeat("<td>", cells) + "</tr>\n";
+    listing(3000, 6000);
+    return html + "</table></body></html>\n";
+}
+
 struct Page {
     const char *path;
     const char *what;
@@ -61,6 +77,7 @@ std::vector<Page> pages()
         {"/divs/", "200,000 nested <div>", "<table>" + repeat("<div>", 200000)},
         {"/cells/", "16 MB of bare <td>", "<table><tr>" + repeat("<td>", 4 * 1024 * 1024)},
         {"/docs/", "a Docs folder of 20,000 rows", docsFolder(20000)},
+        {"/rows/", "8 rows of 280,000 bare <td>", heavyRows(8, 280000)},
     };
 }
 
@@ -173,6 +190,7 @@ int main()
         measure(base, p, 1);
     measure(base, all[2], 4);
     measure(base, all[3], 4);
+    measure(base, all[4], 4);
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
 

@@ -23,6 +23,8 @@ unsigned long long threadId();
 // False only when no process with this id runs now (an id that the system
 // may since have given to another process counts as running).
 bool processAlive(unsigned long long pid);
+// The processors that this process may run on (at least 1).
+unsigned processorsAvailable();
 // `t` in the local zone, safely from any thread.
 std::tm localTime(std::time_t t);
 

@@ -3,7 +3,12 @@
 #include <cerrno>
 #include <cstdint>
 
+#include <thread>
+
 #include <pthread.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 #include <signal.h>
 #include <unistd.h>
 #ifndef __APPLE__
@@ -33,6 +38,20 @@ bool processAlive(unsigned long long pid)
     if (pid == 0 || pid > static_cast<unsigned long long>(INT32_MAX))
         return false;
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+unsigned processorsAvailable()
+{
+#ifdef __linux__
+    // A process pinned to some cores (taskset, a container's limit) would
+    // only crowd them with a thread for every core of the machine.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return unsigned(CPU_COUNT(&set));
+#endif
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? n : 1;
 }
 
 std::tm localTime(std::time_t t)

@@ -28,6 +28,18 @@ bool processAlive(unsigned long long pid)
     return running;
 }
 
+unsigned processorsAvailable()
+{
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        unsigned n = 0;
+        for (; process; process &= process - 1)
+            ++n;
+        return n;
+    }
+    return 1;
+}
+
 std::tm localTime(std::time_t t)
 {
     std::tm tm{};

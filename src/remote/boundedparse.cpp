@@ -1,6 +1,7 @@
 #include "remote/boundedparse.h"
 #include "remote/listingbounds.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <new>
@@ -19,8 +20,21 @@ constexpr std::size_t HEADER =
     (sizeof(BoundedParse *) * 3 + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
 // The clock is read once every so many blocks: a tag takes at least one.
 constexpr unsigned CLOCK_EVERY = 4096;
+// A shared budget is taken in steps this large, so that parses running at
+// once seldom meet on it.
+constexpr std::size_t SHARE_STEP = 1024 * 1024;
 
 } // namespace
+
+bool SharedBudget::take(std::size_t bytes)
+{
+    std::size_t left = m_left.load();
+    do {
+        if (bytes > left)
+            return false;
+    } while (!m_left.compare_exchange_weak(left, left - bytes));
+    return true;
+}
 
 std::chrono::nanoseconds BoundedParse::threadCpuTime()
 {
@@ -42,6 +56,8 @@ BoundedParse::BoundedParse(std::string_view html, const ParseLimits &limits)
         return;
     releaseAll();
     switch (m_stop) {
+    case Stop::Deferred:
+        throw ParseDeferred{};
     case Stop::Cancelled:
         throw ListingError(ListingError::Cancelled, "Listing cancelled");
     case Stop::Time:
@@ -84,6 +100,12 @@ void *BoundedParse::allocate(void *self, std::size_t size)
         p->stop(Stop::Time);
     if (size > p->m_limits.maxBytes || p->m_held + HEADER + size > p->m_limits.maxBytes)
         p->stop(Stop::Memory);
+    if (p->m_limits.shared && p->m_held + HEADER + size > p->m_granted) {
+        const std::size_t step = std::max(SHARE_STEP, p->m_held + HEADER + size - p->m_granted);
+        if (!p->m_limits.shared->take(step))
+            p->stop(Stop::Deferred);
+        p->m_granted += step;
+    }
     auto *raw = static_cast<char *>(std::malloc(HEADER + size));
     if (!raw)
         p->stop(Stop::Memory);
@@ -125,6 +147,9 @@ void BoundedParse::releaseAll()
     }
     m_held = 0;
     m_output = nullptr;
+    if (m_limits.shared)
+        m_limits.shared->giveBack(m_granted);
+    m_granted = 0;
 }
 
 } // namespace remote

@@ -14,9 +14,28 @@
 
 namespace remote {
 
+// Memory that the parses of one page share while they run at once, so that
+// together they hold no more than one parse may. Each takes it in steps as
+// it grows and gives all back when it ends.
+class SharedBudget {
+public:
+    explicit SharedBudget(std::size_t bytes) : m_left(bytes) {}
+    bool take(std::size_t bytes);
+    void giveBack(std::size_t bytes) { m_left.fetch_add(bytes); }
+
+private:
+    std::atomic<std::size_t> m_left;
+};
+
+// A parse that would have passed its share of a SharedBudget: it has
+// released all it held and may be tried again alone.
+struct ParseDeferred {};
+
 struct ParseLimits {
     const std::atomic<bool> *cancel = nullptr;
     std::size_t maxBytes = 0;
+    // When set, also held to what is left of it (ParseDeferred).
+    SharedBudget *shared = nullptr;
     // Processor time of the parsing thread, not time on the clock: a busy
     // machine slows a parse without making the page any costlier.
     std::chrono::nanoseconds cpuTime = std::chrono::nanoseconds::max();
@@ -33,9 +52,11 @@ public:
     const GumboNode *document() const { return m_output ? m_output->document : nullptr; }
     // The most that the parse held at once.
     std::size_t peakBytes() const { return m_peak; }
+    // What the tree holds now.
+    std::size_t heldBytes() const { return m_held; }
 
 private:
-    enum class Stop { None, Memory, Cancelled, Time };
+    enum class Stop { None, Memory, Cancelled, Time, Deferred };
     static std::chrono::nanoseconds threadCpuTime();
     struct Block;
 
@@ -52,6 +73,7 @@ private:
     Block *m_blocks = nullptr;
     std::size_t m_held = 0;
     std::size_t m_peak = 0;
+    std::size_t m_granted = 0;  // taken from m_limits.shared
     unsigned m_calls = 0;
     Stop m_stop = Stop::None;
     std::jmp_buf m_escape;

@@ -3,10 +3,13 @@
 #include "remote/listingname.h"
 #include "remote/listingslices.h"
 #include "remote/nestingscan.h"
+#include "remote/parsethreads.h"
 #include "remote/utf8.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <iterator>
 #include <optional>
 #include <unordered_map>
@@ -199,6 +202,7 @@ public:
     Parsed(const std::string &html, const ParseLimits &limits) : m_parse(html, limits), outline(m_parse.document())
     {
     }
+    size_t heldBytes() const { return m_parse.heldBytes(); }
 
 private:
     BoundedParse m_parse;
@@ -301,19 +305,65 @@ std::vector<std::uint32_t> tablesAround(const Outline &page)
     return uses(page.rows.size(), page.tables);
 }
 
-// A long page parsed a slice at a time, so that only one slice's tree is
-// held at once: a page's tree takes some fifteen times the page. Each slice
-// is parsed between the page's head and tail, in the very state the whole
-// page would have reached there; the head and tail are parsed once more
-// around a stand-in row, whose place takes the slices' entries. Nothing when
-// the page does not lend itself to it (then it is parsed whole).
-std::optional<ListingPage> inSlices(const std::string &html, size_t sliceBytes, const ParseLimits &limits)
+// What the rows of one slice give.
+struct SliceRows {
+    std::vector<ListingEntry> entries;
+    size_t cells = 0;
+    bool headingRow = false;
+    // Whether they are rows of the very tables around the stand-in, each
+    // from its own tag, as many as the slice begins.
+    bool fit = false;
+};
+
+// The slice parsed between the page's head and tail.
+SliceRows readSlice(const std::string &html, const std::string &head, const Slice &slice, const std::string &tail,
+                    std::uint32_t holders, const ParseLimits &limits)
 {
-    const auto run = findSliceRun(html, sliceBytes);
-    if (!run)
-        return std::nullopt;
-    const std::string head = html.substr(0, run->begin);
-    const std::string tail = html.substr(run->end);
+    SliceRows out;
+    const Parsed part(head + html.substr(slice.begin, slice.end - slice.begin) + tail, limits);
+    const Outline &o = part.outline;
+    const std::vector<std::uint32_t> around = tablesAround(o);
+    const size_t from = head.size(), to = head.size() + (slice.end - slice.begin);
+    int rows = 0;
+    for (size_t r = 0; r < o.rows.size(); ++r) {
+        const size_t at = offsetOf(o.rowNodes[r]);
+        if (at < from || at >= to)
+            continue;
+        ++rows;
+        if (around[r] != holders || !fromItsOwnTag(o.rowNodes[r]))
+            return out;
+        out.cells += o.rows[r].end - o.rows[r].begin;
+    }
+    if (rows != slice.rows)
+        return out;
+    out.headingRow = o.headingRow;
+    // The slice's rows are the only rows of their part between head and
+    // tail: their entries are those of the part less those of a page made
+    // of the head and the tail alone, which the skeleton gives.
+    Outline only = o;
+    only.tables.clear();
+    for (size_t r = 0; r < o.rows.size(); ++r) {
+        const size_t at = offsetOf(o.rowNodes[r]);
+        if (at >= from && at < to)
+            only.tables.push_back({r, r + 1});
+    }
+    out.entries = entriesOf(only);
+    out.fit = true;
+    return out;
+}
+
+// A long page parsed a slice at a time, so that each parse holds only one
+// slice's tree (a page's tree takes some fifteen times the page), and the
+// slices parse on several threads at once. Each slice is parsed between the
+// page's head and tail, in the very state the whole page would have reached
+// there; the head and tail are parsed once more around a stand-in row,
+// whose place takes the slices' entries. Nothing when the page does not
+// lend itself to it (then it is parsed whole).
+std::optional<ListingPage> inSlices(const std::string &html, const SliceRun &run, const ParseLimits &limits,
+                                    SliceThreads threads)
+{
+    const std::string head = html.substr(0, run.begin);
+    const std::string tail = html.substr(run.end);
 
     const Parsed skeleton(head + "<tr></tr>" + tail, limits);
     const Outline &outline = skeleton.outline;
@@ -325,38 +375,45 @@ std::optional<ListingPage> inSlices(const std::string &html, size_t sliceBytes, 
         return std::nullopt;  // the head does not end inside a table
     const std::uint32_t holders = tablesAround(outline)[insertion.row];
 
+    // The slices that parse at once share the memory of one parse with the
+    // skeleton. One that finds no room left is put off, to parse alone
+    // after the others: what a slice gives never depends on which way.
+    const size_t skeletonBytes = std::min(skeleton.heldBytes(), limits.maxBytes);
+    SharedBudget budget(limits.maxBytes - skeletonBytes);
+    ParseLimits together = limits;
+    if (threads == SliceThreads::Shared)
+        together.shared = &budget;
+    std::vector<SliceRows> parts(run.slices.size());
+    std::vector<char> putOff(run.slices.size(), 0);
+    std::vector<std::exception_ptr> errors(run.slices.size());
+    runTasks(threads, run.slices.size(), [&](size_t k) {
+        try {
+            parts[k] = readSlice(html, head, run.slices[k], tail, holders, together);
+        } catch (const ParseDeferred &) {
+            putOff[k] = 1;
+            return true;
+        } catch (...) {
+            errors[k] = std::current_exception();
+            return false;
+        }
+        return parts[k].fit;
+    });
+
+    // In page order, as if parsed one after the other: the first slice that
+    // fails or does not fit decides.
     size_t sliceCells = 0;
     bool headingRow = outline.headingRow;
-    for (const Slice &slice : run->slices) {
-        const Parsed part(head + html.substr(slice.begin, slice.end - slice.begin) + tail, limits);
-        const Outline &o = part.outline;
-        const std::vector<std::uint32_t> around = tablesAround(o);
-        const size_t from = head.size(), to = head.size() + (slice.end - slice.begin);
-        int rows = 0;
-        for (size_t r = 0; r < o.rows.size(); ++r) {
-            const size_t at = offsetOf(o.rowNodes[r]);
-            if (at < from || at >= to)
-                continue;
-            ++rows;
-            if (around[r] != holders || !fromItsOwnTag(o.rowNodes[r]))
-                return std::nullopt;
-            sliceCells += o.rows[r].end - o.rows[r].begin;
-        }
-        if (rows != slice.rows)
+    for (size_t k = 0; k < run.slices.size(); ++k) {
+        if (putOff[k])
+            parts[k] = readSlice(html, head, run.slices[k], tail, holders, limits);
+        if (errors[k])
+            std::rethrow_exception(errors[k]);
+        if (!parts[k].fit)
             return std::nullopt;
-        headingRow = headingRow || o.headingRow;
-        // The slice's rows are the only rows of their part between head and
-        // tail: their entries are those of the part less those of a page
-        // made of the head and the tail alone, which the skeleton gives.
-        Outline only = o;
-        only.tables.clear();
-        for (size_t r = 0; r < o.rows.size(); ++r) {
-            const size_t at = offsetOf(o.rowNodes[r]);
-            if (at >= from && at < to)
-                only.tables.push_back({r, r + 1});
-        }
-        std::vector<ListingEntry> entries = entriesOf(only);
-        std::move(entries.begin(), entries.end(), std::back_inserter(insertion.entries));
+        sliceCells += parts[k].cells;
+        headingRow = headingRow || parts[k].headingRow;
+        std::move(parts[k].entries.begin(), parts[k].entries.end(), std::back_inserter(insertion.entries));
+        parts[k].entries = {};
     }
 
     // A row around the stand-in holds the slices' cells too.
@@ -383,23 +440,30 @@ std::vector<ListingEntry> find_list(const std::string &html)
     return read_listing(html).entries;
 }
 
-std::vector<ListingEntry> find_list(const std::string &html, std::size_t sliceBytes)
+std::vector<ListingEntry> find_list(const std::string &html, std::size_t sliceBytes, SliceThreads threads)
 {
-    return read_listing(html, nullptr, sliceBytes).entries;
+    return read_listing(html, nullptr, sliceBytes, threads).entries;
 }
 
-ListingPage read_listing(const std::string &html, const std::atomic<bool> *cancel, std::size_t sliceBytes)
+ListingPage read_listing(const std::string &html, const std::atomic<bool> *cancel, std::size_t sliceBytes,
+                         SliceThreads threads)
 {
     if (html.size() > MAX_LISTING_BYTES)
         throw ListingError(ListingError::TooLarge, "Listing page larger than "
                                                        + std::to_string(MAX_LISTING_BYTES / (1024 * 1024)) + " MiB");
-    checkNesting(html, cancel);
+    std::optional<SliceRun> run;
+    if (sliceBytes > 0 && html.size() >= 2 * sliceBytes)
+        run = findSliceRun(html, sliceBytes, threads);
+    if (run)
+        checkNesting(html, *run, threads, cancel);
+    else
+        checkNesting(html, cancel);
     ParseLimits limits;
     limits.cancel = cancel;
     limits.maxBytes = MAX_PARSER_BYTES;
     limits.cpuTime = std::chrono::seconds(MAX_PARSE_SECONDS);
-    if (sliceBytes > 0 && html.size() >= 2 * sliceBytes)
-        if (auto page = inSlices(html, sliceBytes, limits))
+    if (run)
+        if (auto page = inSlices(html, *run, limits, threads))
             return std::move(*page);
     const Parsed parsed(html, limits);
     ListingPage page;

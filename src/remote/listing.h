@@ -1,5 +1,6 @@
 #pragma once
 #include "remote/listingbounds.h"
+#include "remote/parsethreads.h"
 #include "remote/proxysettings.h"
 
 #include <atomic>
@@ -29,12 +30,15 @@ struct ListingEntry {
 // The entries of a listing page, in page order.
 std::vector<ListingEntry> find_list(const std::string &html);
 
-// Pages from twice this size on are parsed a slice at a time where they
-// allow it, which keeps the parser's memory to that of one slice.
-constexpr std::size_t LISTING_SLICE_BYTES = 1024 * 1024;
-// The same with slices of about `sliceBytes` (0: the page whole). The
-// result is the same whatever the size of the slices.
-std::vector<ListingEntry> find_list(const std::string &html, std::size_t sliceBytes);
+// Pages from twice this size on are parsed in slices where they allow it:
+// each parse holds the tree of one slice only, and the slices parse on
+// several threads at once (parsethreads.h).
+constexpr std::size_t LISTING_SLICE_BYTES = 64 * 1024;
+// The same with slices of about `sliceBytes` (0: the page whole), parsed on
+// `threads`. The result is the same whatever the size of the slices and
+// the threads.
+std::vector<ListingEntry> find_list(const std::string &html, std::size_t sliceBytes,
+                                    SliceThreads threads = SliceThreads::Shared);
 
 // What a page gives: its entries, and whether it is a folder listing at
 // all: one with entries, or with a row of column titles alone (header
@@ -46,7 +50,7 @@ struct ListingPage {
 // Raises ListingError when the page passes a bound of listingbounds.h (the
 // find_list above too) or `cancel` is set.
 ListingPage read_listing(const std::string &html, const std::atomic<bool> *cancel = nullptr,
-                         std::size_t sliceBytes = LISTING_SLICE_BYTES);
+                         std::size_t sliceBytes = LISTING_SLICE_BYTES, SliceThreads threads = SliceThreads::Shared);
 
 // Decodes a page body to UTF-8 as browsers do: a byte-order mark, else the
 // charset of the Content-Type header, else that of the page's meta tag (the

@@ -9,6 +9,8 @@ namespace remote {
 
 namespace {
 
+constexpr size_t READ_GROUP_BYTES = 64 * 1024;
+
 // Elements that stay inside the cell that holds them and change neither the
 // tokenizer's state nor the table's: no raw text, no tables, no forms, no
 // foreign content, no templates.
@@ -83,15 +85,28 @@ bool holdsFrameset(std::string_view s)
 
 } // namespace
 
-std::optional<SliceRun> findSliceRun(const std::string &html, std::size_t sliceBytes)
+std::optional<SliceRun> findSliceRun(const std::string &html, std::size_t sliceBytes, SliceThreads threads)
 {
     const std::string_view page(html);
     const std::vector<size_t> cuts = rowEnds(page);
+    const size_t stretches = cuts.empty() ? 0 : cuts.size() - 1;
+    std::vector<int> rows(stretches, -1);
+    // The stretches are read in groups, each of a few stretches more than
+    // READ_GROUP_BYTES.
+    std::vector<size_t> groups;  // the first stretch of each
+    for (size_t k = 0; k < stretches; ++k)
+        if (groups.empty() || cuts[k] - cuts[groups.back()] >= READ_GROUP_BYTES)
+            groups.push_back(k);
+    runTasks(threads, groups.size(), [&](size_t g) {
+        const size_t last = g + 1 < groups.size() ? groups[g + 1] : stretches;
+        for (size_t k = groups[g]; k < last; ++k)
+            rows[k] = plainRows(page.substr(cuts[k], cuts[k + 1] - cuts[k]));
+        return true;
+    });
+
     // The longest chain of plain stretches between consecutive cuts.
     size_t bestFirst = 0, bestLast = 0, first = 0;
-    std::vector<int> rows(cuts.empty() ? 0 : cuts.size() - 1, -1);
-    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
-        rows[k] = plainRows(page.substr(cuts[k], cuts[k + 1] - cuts[k]));
+    for (size_t k = 0; k < stretches; ++k) {
         if (rows[k] < 0) {
             first = k + 1;
             continue;

@@ -2,6 +2,8 @@
 // Where a long listing page may be cut so that each piece parses as it does
 // within the whole page: a stretch of plain table rows, found by a cautious
 // reading of the text that gives up at anything it does not know.
+#include "remote/parsethreads.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -25,6 +27,8 @@ struct SliceRun {
 // character references and simple inline elements, cut after "</tr>" into
 // slices of at least `sliceBytes`; nothing when the page has no stretch
 // worth cutting or its tail may depend on what the rows did (a frameset).
-std::optional<SliceRun> findSliceRun(const std::string &html, std::size_t sliceBytes);
+// The stretches between cuts are read on `threads`.
+std::optional<SliceRun> findSliceRun(const std::string &html, std::size_t sliceBytes,
+                                     SliceThreads threads = SliceThreads::Calling);
 
 } // namespace remote

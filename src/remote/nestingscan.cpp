@@ -3,6 +3,7 @@
 #include "remote/tagsyntax.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -151,11 +152,18 @@ public:
             --m_detached;
     }
 
+    // The rest follows from the stack.
+    bool operator==(const OpenElements &o) const { return m_stack == o.m_stack && m_detached == o.m_detached; }
+
 private:
     struct Entry {
         std::string name;
         unsigned flags;
         std::size_t detachedBefore;
+        bool operator==(const Entry &o) const
+        {
+            return name == o.name && flags == o.flags && detachedBefore == o.detachedBefore;
+        }
     };
     std::vector<Entry> m_stack;
     std::unordered_map<std::string, std::vector<int>> m_byName;
@@ -171,18 +179,23 @@ public:
         m_nesting.depth = BASE_DEPTH;
     }
 
-    Nesting run()
+    // Counts the tags that begin from `i` up to `to`; returns where the
+    // text after the last of them begins (past `to` when a tag, or what it
+    // skips, reaches beyond).
+    std::size_t scan(std::size_t i, std::size_t to)
     {
-        std::size_t i = 0, checked = 0;
-        while (i < m_s.size() && !m_done) {
+        std::size_t checked = i;
+        while (i < to && !m_done) {
             if (i - checked > 65536) {
                 checked = i;
                 if (m_cancel && m_cancel->load(std::memory_order_relaxed))
                     throw ListingError(ListingError::Cancelled, "Listing cancelled");
             }
             i = m_s.find('<', i);
-            if (i == std::string_view::npos || i + 1 >= m_s.size())
-                break;
+            if (i == std::string_view::npos || i >= to)
+                return to;
+            if (i + 1 >= m_s.size())
+                return m_s.size();
             const char c = m_s[i + 1];
             if (c == '!')
                 i = afterMarkupDeclaration(i);
@@ -197,8 +210,14 @@ public:
             else
                 ++i;
         }
-        return m_nesting;
+        return i;
     }
+
+    const Nesting &nesting() const { return m_nesting; }
+    // Whether a bound was passed or the rest of the page is text.
+    bool done() const { return m_done; }
+    // Whether the open elements are the same as those of `other`.
+    bool sameOpenElements(const Scanner &other) const { return m_open == other.m_open; }
 
 private:
     std::size_t afterBogusComment(std::size_t at)
@@ -414,7 +433,58 @@ private:
 
 Nesting measureNesting(std::string_view html, int maxDepth, std::size_t maxWork, const std::atomic<bool> *cancel)
 {
-    return Scanner(html, maxDepth, maxWork, cancel).run();
+    Scanner scanner(html, maxDepth, maxWork, cancel);
+    scanner.scan(0, html.size());
+    return scanner.nesting();
+}
+
+namespace {
+
+// The count of a page whose slices are counted apart, each from the state
+// that the head leaves. That is the count of the whole page when every
+// slice leaves the state as it found it and ends with a tag of its own;
+// nothing when one does not, or a bound is passed (the whole page's count
+// then tells which bound comes first).
+std::optional<Nesting> nestingInSlices(std::string_view html, const SliceRun &run, SliceThreads threads,
+                                       const std::atomic<bool> *cancel)
+{
+    Scanner head(html, MAX_LISTING_DEPTH, MAX_LISTING_NESTING_WORK, cancel);
+    if (head.scan(0, run.begin) != run.begin || head.done())
+        return std::nullopt;
+    const std::size_t count = run.slices.size();
+    std::vector<Nesting> counts(count);
+    std::vector<char> fits(count, 0);
+    runTasks(threads, count, [&](std::size_t k) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            throw ListingError(ListingError::Cancelled, "Listing cancelled");
+        Scanner slice = head;
+        const Slice &s = run.slices[k];
+        fits[k] = slice.scan(s.begin, s.end) == s.end && !slice.done() && slice.sameOpenElements(head);
+        counts[k] = slice.nesting();
+        return bool(fits[k]);
+    });
+    Scanner whole = head;
+    whole.scan(run.end, html.size());
+    if (whole.done())
+        return std::nullopt;
+    Nesting n = whole.nesting();
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!fits[k])
+            return std::nullopt;
+        n.depth = std::max(n.depth, counts[k].depth);
+        n.work += counts[k].work - head.nesting().work;
+    }
+    if (n.depth > MAX_LISTING_DEPTH || n.work > MAX_LISTING_NESTING_WORK)
+        return std::nullopt;
+    return n;
+}
+
+} // namespace
+
+void checkNesting(std::string_view html, const SliceRun &run, SliceThreads threads, const std::atomic<bool> *cancel)
+{
+    if (!nestingInSlices(html, run, threads, cancel))
+        checkNesting(html, cancel);
 }
 
 void checkNesting(std::string_view html, const std::atomic<bool> *cancel)

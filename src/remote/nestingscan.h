@@ -5,6 +5,9 @@
 // a block that closed it), so the count follows the same rules where they
 // matter for depth, and counts an element as still open where it cannot
 // tell. Linear in the page, with memory for the open elements only.
+#include "remote/listingslices.h"
+#include "remote/parsethreads.h"
+
 #include <atomic>
 #include <cstddef>
 #include <string_view>
@@ -23,5 +26,8 @@ Nesting measureNesting(std::string_view html, int maxDepth = 0, std::size_t maxW
 // Raises ListingError when the page passes MAX_LISTING_DEPTH or
 // MAX_LISTING_NESTING_WORK, or the flag is set.
 void checkNesting(std::string_view html, const std::atomic<bool> *cancel);
+// The same for a page that is cut into `run`: its slices are counted apart,
+// on `threads`, and what is raised is what the whole page raises.
+void checkNesting(std::string_view html, const SliceRun &run, SliceThreads threads, const std::atomic<bool> *cancel);
 
 } // namespace remote

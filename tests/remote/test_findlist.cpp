@@ -257,8 +257,10 @@ TEST(FindList, SlicesOfALongPageGiveWhatTheWholePageGives)
             const std::string whole = lines(find_list(page, 0));
             EXPECT_FALSE(whole.empty()) << c.what;
             for (const std::size_t slice : {64, 300, 1000})
-                EXPECT_EQ(lines(find_list(page, slice)), whole) << c.what << ", before row " << at << ", slices of "
-                                                                << slice;
+                for (const auto threads : {remote::SliceThreads::Calling, remote::SliceThreads::Shared})
+                    EXPECT_EQ(lines(find_list(page, slice, threads)), whole)
+                        << c.what << ", before row " << at << ", slices of " << slice
+                        << (threads == remote::SliceThreads::Shared ? " on the shared threads" : "");
         }
     }
     EXPECT_TRUE(remote::findSliceRun(longPage("<!-- x -->", "", "", 5), 64));

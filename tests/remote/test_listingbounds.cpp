@@ -169,6 +169,52 @@ TEST(ListingBounds, CancelEndsTheParse)
     }
 }
 
+TEST(ListingBounds, ParsesSharingABudgetGiveItBackWhole)
+{
+    const std::string page = docsFolder(2000).first;
+    const std::size_t room = 1024 * 1024;
+    // Too little room: the parse is put off and holds nothing after.
+    remote::SharedBudget small(room);
+    remote::ParseLimits limits = parserBound();
+    limits.shared = &small;
+    EXPECT_THROW(remote::BoundedParse(page, limits), remote::ParseDeferred);
+    EXPECT_TRUE(small.take(room));
+
+    // Enough room: the tree holds its part while it lives, and all comes
+    // back when it goes.
+    remote::SharedBudget large(64 * room);
+    limits.shared = &large;
+    {
+        const remote::BoundedParse parse(page, limits);
+        EXPECT_GT(parse.heldBytes(), room);
+        EXPECT_FALSE(large.take(64 * room - parse.heldBytes()));
+    }
+    EXPECT_TRUE(large.take(64 * room));
+}
+
+TEST(ListingBounds, SlicesThatFindNoMemoryLeftParseAloneAfterwards)
+{
+    // Listing rows around 60 rows of 10,000 bare cells, cut into slices of
+    // 1.2 MB: the first two slices take some 60 and 75 MiB, more than the
+    // parser's memory when they parse at once; the whole page more still.
+    const std::string row = "<tr><td></td><td>n%</td><td>2024/02/10 10:30</td><td>1 KB</td></tr>\n";
+    std::string html = "<html><body><table>\n", expected;
+    const auto rows = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            std::string r = row;
+            r.replace(r.find('%'), 1, std::to_string(i));
+            html += r;
+            expected += "n" + std::to_string(i) + "|2024/02/10 10:30|<FILE>|1 KB\n";
+        }
+    };
+    rows(0, 3000);
+    html += repeat("<tr>" + repeat("<td>", 10000) + "</tr>\n", 60);
+    rows(3000, 6000);
+    html += "</table></body></html>\n";
+
+    EXPECT_EQ(lines(remote::read_listing(html, nullptr, 1200 * 1000).entries), expected);
+}
+
 // The count of open elements follows the parser where pages differ from
 // well-formed markup, and never counts fewer than the parser keeps open.
 TEST(NestingScan, CountsWhatTheParserKeepsOpen)
