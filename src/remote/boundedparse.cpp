@@ -8,16 +8,13 @@
 
 namespace remote {
 
-struct BoundedParse::Block {
-    Block *prev;
-    Block *next;
-    std::size_t size;
-};
-
 namespace {
 
+// What each block counts beyond its size: about what a block taken from
+// malloc costs in bookkeeping. Less is used, but the bounds stay where they
+// were set.
 constexpr std::size_t HEADER =
-    (sizeof(BoundedParse *) * 3 + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+    (sizeof(void *) * 3 + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
 // The clock is read once every so many blocks: a tag takes at least one.
 constexpr unsigned CLOCK_EVERY = 4096;
 // A shared budget is taken in steps this large, so that parses running at
@@ -46,7 +43,6 @@ std::chrono::nanoseconds BoundedParse::threadCpuTime()
 BoundedParse::BoundedParse(std::string_view html, const ParseLimits &limits)
     : m_limits(limits), m_cpuStart(threadCpuTime())
 {
-    static_assert(sizeof(Block) <= HEADER);
     m_options = kGumboDefaultOptions;
     m_options.allocator = &BoundedParse::allocate;
     m_options.deallocator = &BoundedParse::deallocate;
@@ -106,20 +102,13 @@ void *BoundedParse::allocate(void *self, std::size_t size)
             p->stop(Stop::Deferred);
         p->m_granted += step;
     }
-    auto *raw = static_cast<char *>(std::malloc(HEADER + size));
-    if (!raw)
+    void *block = p->m_pool.take(size);
+    if (!block)
         p->stop(Stop::Memory);
-    auto *block = reinterpret_cast<Block *>(raw);
-    block->prev = nullptr;
-    block->next = p->m_blocks;
-    block->size = size;
-    if (p->m_blocks)
-        p->m_blocks->prev = block;
-    p->m_blocks = block;
     p->m_held += HEADER + size;
     if (p->m_held > p->m_peak)
         p->m_peak = p->m_held;
-    return raw + HEADER;
+    return block;
 }
 
 void BoundedParse::deallocate(void *self, void *ptr)
@@ -127,24 +116,13 @@ void BoundedParse::deallocate(void *self, void *ptr)
     if (!ptr)
         return;
     auto *p = static_cast<BoundedParse *>(self);
-    auto *block = reinterpret_cast<Block *>(static_cast<char *>(ptr) - HEADER);
-    if (block->prev)
-        block->prev->next = block->next;
-    else
-        p->m_blocks = block->next;
-    if (block->next)
-        block->next->prev = block->prev;
-    p->m_held -= HEADER + block->size;
-    std::free(block);
+    p->m_held -= HEADER + BlockPool::sizeOf(ptr);
+    p->m_pool.giveBack(ptr);
 }
 
 void BoundedParse::releaseAll()
 {
-    while (m_blocks) {
-        Block *next = m_blocks->next;
-        std::free(m_blocks);
-        m_blocks = next;
-    }
+    m_pool.releaseAll();
     m_held = 0;
     m_output = nullptr;
     if (m_limits.shared)

@@ -4,6 +4,8 @@
 // the stack): here every block it takes comes from this object, which stops
 // the parse when a bound is passed and frees the blocks itself, without
 // walking the tree.
+#include "remote/blockpool.h"
+
 #include <atomic>
 #include <chrono>
 #include <csetjmp>
@@ -58,7 +60,6 @@ public:
 private:
     enum class Stop { None, Memory, Cancelled, Time, Deferred };
     static std::chrono::nanoseconds threadCpuTime();
-    struct Block;
 
     static void *allocate(void *self, std::size_t size);
     static void deallocate(void *self, void *ptr);
@@ -70,7 +71,7 @@ private:
     std::chrono::nanoseconds m_cpuStart;
     GumboOptions m_options;
     GumboOutput *m_output = nullptr;
-    Block *m_blocks = nullptr;
+    BlockPool m_pool;
     std::size_t m_held = 0;
     std::size_t m_peak = 0;
     std::size_t m_granted = 0;  // taken from m_limits.shared
