@@ -60,6 +60,19 @@ enum Flag : unsigned {
     IS_FORMATTING = 128,
 };
 
+// The sets that a name belongs to, besides the flags above.
+enum Kind : unsigned {
+    VOID = 1,
+    RAW = 2,
+    BREAKS_OUT = 4,
+    INTEGRATES = 8,
+    CLOSES_A_P = 16,
+    HEADING = 32,
+    SCOPED = 64,
+    TABLE_PART = 128,
+    FORMATS = 256,
+};
+
 unsigned htmlFlags(const std::string &name)
 {
     unsigned f = 0;
@@ -74,6 +87,63 @@ unsigned htmlFlags(const std::string &name)
     if (FORMATTING.count(name))
         f |= IS_FORMATTING;
     return f;
+}
+
+unsigned kindsOf(const std::string &name)
+{
+    const std::pair<const Names *, Kind> sets[] = {
+        {&VOID_ELEMENTS, VOID}, {&RAW_TEXT, RAW},        {&BREAKOUT, BREAKS_OUT},       {&INTEGRATION, INTEGRATES},
+        {&CLOSES_P, CLOSES_A_P}, {&HEADINGS, HEADING}, {&CLOSED_IN_SCOPE, SCOPED}, {&TABLE_PARTS, TABLE_PART},
+        {&FORMATTING, FORMATS}};
+    unsigned k = 0;
+    for (const auto &[set, kind] : sets)
+        if (set->count(name))
+            k |= kind;
+    return k;
+}
+
+// Tags are told apart by number: these are the names that the rules below
+// name one by one; every other name of the sets above follows them.
+enum Tag : int {
+    A, ADDRESS, BODY, BR, BUTTON, CAPTION, DD, DIV, DT, FONT, FORM, FRAMESET, H1, H2, H3, H4, H5, H6, HEAD, HTML,
+    LI, MATH, NOBR, OL, OPTGROUP, OPTION, P, PLAINTEXT, SVG, TABLE, TBODY, TD, TEMPLATE, TFOOT, TH, THEAD, TR, UL,
+    NAMED_TAGS
+};
+const char *const TAG_NAMES[NAMED_TAGS] = {
+    "a", "address", "body", "br", "button", "caption", "dd", "div", "dt", "font", "form", "frameset", "h1", "h2",
+    "h3", "h4", "h5", "h6", "head", "html", "li", "math", "nobr", "ol", "optgroup", "option", "p", "plaintext",
+    "svg", "table", "tbody", "td", "template", "tfoot", "th", "thead", "tr", "ul"};
+
+// The names that the rules know, each with its number, flags and sets.
+struct KnownTags {
+    std::unordered_map<std::string, int> ids;
+    std::vector<std::string> names;
+    std::vector<unsigned> flags;
+    std::vector<unsigned> kinds;
+
+    KnownTags()
+    {
+        for (const char *name : TAG_NAMES)
+            add(name);
+        for (const Names *set : {&VOID_ELEMENTS, &RAW_TEXT, &SPECIAL, &SCOPE, &MARKERS, &FORMATTING, &BREAKOUT,
+                                 &INTEGRATION, &CLOSES_P, &HEADINGS, &CLOSED_IN_SCOPE, &TABLE_PARTS})
+            for (const std::string &name : *set)
+                add(name);
+    }
+    void add(const std::string &name)
+    {
+        if (!ids.emplace(name, int(names.size())).second)
+            return;
+        names.push_back(name);
+        flags.push_back(htmlFlags(name));
+        kinds.push_back(kindsOf(name));
+    }
+};
+
+const KnownTags &knownTags()
+{
+    static const KnownTags known;
+    return known;
 }
 
 // html and body (or head), which every page has.
@@ -91,20 +161,17 @@ public:
     int depth() const { return int(m_stack.size() + m_detached); }
     int size() const { return int(m_stack.size()); }
     bool empty() const { return m_stack.empty(); }
-    const std::string &topName() const { return m_stack.back().name; }
+    int topTag() const { return m_stack.back().tag; }
+    bool topIs(int tag) const { return !empty() && topTag() == tag; }
     unsigned topFlags() const { return m_stack.back().flags; }
     bool foreignContext() const { return !empty() && (topFlags() & FOREIGN) && !(topFlags() & IS_INTEGRATION); }
 
-    int topmost(const std::string &name) const
-    {
-        const auto it = m_byName.find(name);
-        return it == m_byName.end() ? -1 : top(it->second);
-    }
-    int topmost(std::initializer_list<const char *> names) const
+    int topmost(int tag) const { return std::size_t(tag) < m_byTag.size() ? top(m_byTag[tag]) : -1; }
+    int topmost(std::initializer_list<int> tags) const
     {
         int pos = -1;
-        for (const char *n : names)
-            pos = std::max(pos, topmost(std::string(n)));
+        for (const int t : tags)
+            pos = std::max(pos, topmost(t));
         return pos;
     }
     int special() const { return top(m_special); }
@@ -113,11 +180,13 @@ public:
     int tableScope() const { return top(m_tableScope); }
     int html() const { return top(m_html); }
 
-    void push(const std::string &name, unsigned flags)
+    void push(int tag, unsigned flags)
     {
         const int pos = int(m_stack.size());
-        m_stack.push_back({name, flags, m_detached});
-        m_byName[name].push_back(pos);
+        m_stack.push_back({tag, flags, m_detached});
+        if (std::size_t(tag) >= m_byTag.size())
+            m_byTag.resize(std::size_t(tag) + 1);
+        m_byTag[tag].push_back(pos);
         const std::pair<unsigned, std::vector<int> *> kinds[] = {
             {IS_SPECIAL, &m_special}, {STRONG, &m_strong}, {IS_SCOPE, &m_scope}, {TABLE_SCOPE, &m_tableScope}};
         for (const auto &[flag, positions] : kinds)
@@ -139,7 +208,7 @@ public:
                 m_detached = e.detachedBefore;
             else if ((e.flags & IS_FORMATTING) && at > pos)
                 ++m_detached;
-            m_byName[e.name].pop_back();
+            m_byTag[e.tag].pop_back();
             for (std::vector<int> *positions : {&m_special, &m_strong, &m_scope, &m_tableScope, &m_html})
                 if (top(*positions) == at)
                     positions->pop_back();
@@ -157,18 +226,28 @@ public:
 
 private:
     struct Entry {
-        std::string name;
+        int tag;
         unsigned flags;
         std::size_t detachedBefore;
         bool operator==(const Entry &o) const
         {
-            return name == o.name && flags == o.flags && detachedBefore == o.detachedBefore;
+            return tag == o.tag && flags == o.flags && detachedBefore == o.detachedBefore;
         }
     };
     std::vector<Entry> m_stack;
-    std::unordered_map<std::string, std::vector<int>> m_byName;
+    std::vector<std::vector<int>> m_byTag;  // the positions of each tag
     std::vector<int> m_special, m_strong, m_scope, m_tableScope, m_html;
     std::size_t m_detached = 0;
+};
+
+// A tag of the page: its number (the rules' own names first, then the
+// other names the page uses, in order of appearance) and what the rules
+// know of it.
+struct TagRef {
+    int tag;
+    unsigned flags;
+    unsigned kinds;
+    bool is(unsigned kind) const { return kinds & kind; }
 };
 
 class Scanner {
@@ -220,6 +299,15 @@ public:
     bool sameOpenElements(const Scanner &other) const { return m_open == other.m_open; }
 
 private:
+    TagRef tagRef(const std::string &name)
+    {
+        const KnownTags &known = knownTags();
+        if (const auto it = known.ids.find(name); it != known.ids.end())
+            return {it->second, known.flags[it->second], known.kinds[it->second]};
+        const int next = int(known.names.size() + m_otherTags.size());
+        return {m_otherTags.emplace(name, next).first->second, 0, 0};
+    }
+
     std::size_t afterBogusComment(std::size_t at)
     {
         const std::size_t end = m_s.find('>', at);
@@ -247,23 +335,23 @@ private:
         const std::size_t close = tagEnd(m_s, nameEnd);
         if (close == std::string_view::npos)
             return m_s.size();  // a tag cut off by the end of the page is dropped
-        const std::string name = tagName(m_s, nameStart, nameEnd);
+        const TagRef t = tagRef(tagName(m_s, nameStart, nameEnd));
         if (endTag) {
-            endTagNamed(name);
+            endTagNamed(t);
             count();
             return close + 1;
         }
         const bool selfClosing = m_s[close - 1] == '/';
         const int before = m_open.size();
-        if (!startTagNamed(name, selfClosing, m_s.substr(nameEnd, close - nameEnd))) {
+        if (!startTagNamed(t, selfClosing, m_s.substr(nameEnd, close - nameEnd))) {
             // An element closed at once (img, br) is still one level deeper.
             count(m_open.size() > before ? 0 : 1);
             return close + 1;
         }
-        m_open.push(name, htmlFlags(name));
+        m_open.push(t.tag, t.flags);
         count();
         m_open.closeFrom(lastIndex());
-        return afterRawText(close + 1, name);
+        return afterRawText(close + 1, knownTags().names[t.tag]);
     }
 
     // The end of a script, style or the like: its end tag, else the page's.
@@ -287,111 +375,115 @@ private:
             m_done = true;
     }
 
+    void pushNamed(int tag) { m_open.push(tag, knownTags().flags[tag]); }
+
     // Whether the element's text is raw text, to be skipped.
-    bool startTagNamed(const std::string &name, bool selfClosing, std::string_view attributes)
+    bool startTagNamed(const TagRef &t, bool selfClosing, std::string_view attributes)
     {
+        const int tag = t.tag;
         if (m_open.foreignContext()) {
-            const bool fontBreaks = name == "font"
+            const bool fontBreaks = tag == FONT
                                     && (attributes.find("color") != std::string_view::npos
                                         || attributes.find("face") != std::string_view::npos
                                         || attributes.find("size") != std::string_view::npos);
-            if (!BREAKOUT.count(name) && !fontBreaks) {
+            if (!t.is(BREAKS_OUT) && !fontBreaks) {
                 if (!selfClosing)
-                    m_open.push(name, FOREIGN | (INTEGRATION.count(name) ? IS_INTEGRATION | IS_SCOPE | IS_SPECIAL | STRONG : 0));
+                    m_open.push(tag, FOREIGN | (t.is(INTEGRATES) ? IS_INTEGRATION | IS_SCOPE | IS_SPECIAL | STRONG : 0));
                 return false;
             }
             while (m_open.foreignContext())
                 m_open.closeFrom(lastIndex());
         }
-        if (name == "html" || name == "body" || name == "head" || name == "frameset")
+        if (tag == HTML || tag == BODY || tag == HEAD || tag == FRAMESET)
             return false;
-        if (name == "svg" || name == "math") {
+        if (tag == SVG || tag == MATH) {
             if (!selfClosing)
-                m_open.push(name, FOREIGN);
+                m_open.push(tag, FOREIGN);
             return false;
         }
-        if (name == "li")
-            closeListItem(m_open.topmost("li"));
-        else if (name == "dd" || name == "dt")
-            closeListItem(m_open.topmost({"dd", "dt"}));
-        if (CLOSES_P.count(name))
+        if (tag == LI)
+            closeListItem(m_open.topmost(LI));
+        else if (tag == DD || tag == DT)
+            closeListItem(m_open.topmost({DD, DT}));
+        if (t.is(CLOSES_A_P))
             closeP();
-        if (HEADINGS.count(name) && !m_open.empty() && HEADINGS.count(m_open.topName()))
+        if (t.is(HEADING) && !m_open.empty() && (knownTags().kinds[m_open.topTag()] & HEADING))
             m_open.closeFrom(lastIndex());
 
-        if (name == "td" || name == "th") {
-            closeInTable(m_open.topmost({"td", "th"}));
-            if (!m_open.empty() && m_open.topName() == "table")
-                m_open.push("tbody", htmlFlags("tbody"));
-            if (!m_open.empty() && (m_open.topName() == "tbody" || m_open.topName() == "thead" || m_open.topName() == "tfoot"))
-                m_open.push("tr", htmlFlags("tr"));
-        } else if (name == "tr") {
-            closeInTable(m_open.topmost("tr"));
-            if (!m_open.empty() && m_open.topName() == "table")
-                m_open.push("tbody", htmlFlags("tbody"));
-        } else if (name == "tbody" || name == "thead" || name == "tfoot") {
-            closeInTable(m_open.topmost({"tbody", "thead", "tfoot"}));
-        } else if (name == "table") {
+        if (tag == TD || tag == TH) {
+            closeInTable(m_open.topmost({TD, TH}));
+            if (m_open.topIs(TABLE))
+                pushNamed(TBODY);
+            if (m_open.topIs(TBODY) || m_open.topIs(THEAD) || m_open.topIs(TFOOT))
+                pushNamed(TR);
+        } else if (tag == TR) {
+            closeInTable(m_open.topmost(TR));
+            if (m_open.topIs(TABLE))
+                pushNamed(TBODY);
+        } else if (tag == TBODY || tag == THEAD || tag == TFOOT) {
+            closeInTable(m_open.topmost({TBODY, THEAD, TFOOT}));
+        } else if (tag == TABLE) {
             // A table straight in a table (not in a cell) ends the first.
-            const int table = m_open.topmost("table");
-            if (table >= 0 && m_open.topmost({"td", "th", "caption"}) < table && m_open.topmost("template") < table)
+            const int table = m_open.topmost(TABLE);
+            if (table >= 0 && m_open.topmost({TD, TH, CAPTION}) < table && m_open.topmost(TEMPLATE) < table)
                 m_open.closeFrom(table);
-        } else if (name == "option" || name == "optgroup") {
-            if (!m_open.empty() && m_open.topName() == "option")
+        } else if (tag == OPTION || tag == OPTGROUP) {
+            if (m_open.topIs(OPTION))
                 m_open.closeFrom(lastIndex());
-            if (name == "optgroup" && !m_open.empty() && m_open.topName() == "optgroup")
+            if (tag == OPTGROUP && m_open.topIs(OPTGROUP))
                 m_open.closeFrom(lastIndex());
-        } else if (name == "a" || name == "nobr") {
-            const int open = m_open.topmost(name);
+        } else if (tag == A || tag == NOBR) {
+            const int open = m_open.topmost(tag);
             if (open >= 0 && open >= m_open.special())
                 m_open.closeFrom(open);
-        } else if (name == "button") {
-            const int open = m_open.topmost("button");
+        } else if (tag == BUTTON) {
+            const int open = m_open.topmost(BUTTON);
             if (open >= 0 && open > m_open.scope())
                 m_open.closeFrom(open);
         }
 
-        if (VOID_ELEMENTS.count(name))
+        if (t.is(VOID))
             return false;
-        if (RAW_TEXT.count(name))
+        if (t.is(RAW))
             return true;  // opened and closed around its text
-        m_open.push(name, htmlFlags(name));
-        if (name == "plaintext")
+        m_open.push(tag, t.flags);
+        if (tag == PLAINTEXT)
             m_done = true;  // the rest of the page is its text
         return false;
     }
 
-    void endTagNamed(const std::string &name)
+    void endTagNamed(const TagRef &t)
     {
+        const int tag = t.tag;
         if (m_open.foreignContext()) {
-            const int open = m_open.topmost(name);
+            const int open = m_open.topmost(tag);
             if (open >= 0 && open > m_open.html()) {
                 m_open.closeFrom(open);
                 return;
             }
         }
-        if (name == "html" || name == "body" || name == "head" || name == "frameset" || name == "br" || name == "form")
+        if (tag == HTML || tag == BODY || tag == HEAD || tag == FRAMESET || tag == BR || tag == FORM)
             return;  // the parser keeps what is open (a form stays open when its end tag comes at the wrong place)
-        int open = m_open.topmost(name);
-        if (TABLE_PARTS.count(name)) {
+        int open = m_open.topmost(tag);
+        if (t.is(TABLE_PART)) {
             if (open >= 0 && open >= m_open.tableScope())
                 m_open.closeFrom(open);
-        } else if (name == "p") {
+        } else if (tag == P) {
             closeP();
-        } else if (name == "li") {
-            if (open >= 0 && open > std::max(m_open.scope(), m_open.topmost({"ol", "ul"})))
+        } else if (tag == LI) {
+            if (open >= 0 && open > std::max(m_open.scope(), m_open.topmost({OL, UL})))
                 m_open.closeFrom(open);
-        } else if (HEADINGS.count(name)) {
-            open = m_open.topmost({"h1", "h2", "h3", "h4", "h5", "h6"});
+        } else if (t.is(HEADING)) {
+            open = m_open.topmost({H1, H2, H3, H4, H5, H6});
             if (open >= 0 && open >= m_open.scope())
                 m_open.closeFrom(open);
-        } else if (CLOSED_IN_SCOPE.count(name)) {
+        } else if (t.is(SCOPED)) {
             if (open >= 0 && open >= m_open.scope())
                 m_open.closeFrom(open);
-        } else if (name == "template") {
+        } else if (tag == TEMPLATE) {
             if (open >= 0)
                 m_open.closeFrom(open);
-        } else if (FORMATTING.count(name)) {
+        } else if (t.is(FORMATS)) {
             if (open < 0)
                 m_open.reopened();  // one that was to be opened again no longer is
             else if (open >= m_open.special())
@@ -405,8 +497,8 @@ private:
 
     void closeP()
     {
-        const int p = m_open.topmost("p");
-        if (p >= 0 && p > std::max(m_open.scope(), m_open.topmost("button")))
+        const int p = m_open.topmost(P);
+        if (p >= 0 && p > std::max(m_open.scope(), m_open.topmost(BUTTON)))
             m_open.closeFrom(p);
     }
     void closeListItem(int open)
@@ -424,6 +516,7 @@ private:
     int m_maxDepth;
     std::size_t m_maxWork;
     const std::atomic<bool> *m_cancel;
+    std::unordered_map<std::string, int> m_otherTags;
     OpenElements m_open;
     Nesting m_nesting;
     bool m_done = false;
