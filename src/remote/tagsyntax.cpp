@@ -1,19 +1,8 @@
 #include "remote/tagsyntax.h"
 
-#include <cctype>
 #include <cstring>
 
 namespace remote {
-
-bool isHtmlSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
-bool isAsciiAlpha(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 bool startsWithNoCase(std::string_view s, std::size_t at, const char *word)
 {
@@ -21,7 +10,7 @@ bool startsWithNoCase(std::string_view s, std::size_t at, const char *word)
     if (at + n > s.size())
         return false;
     for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(s[at + i])) != word[i])
+        if (asciiLower(s[at + i]) != word[i])
             return false;
     return true;
 }
@@ -106,8 +95,7 @@ std::string tagName(std::string_view s, std::size_t at, std::size_t end)
 {
     std::string name(s.substr(at, end - at));
     for (char &c : name)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+        c = asciiLower(c);
     return name;
 }
 
