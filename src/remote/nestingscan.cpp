@@ -116,10 +116,20 @@ const char *const TAG_NAMES[NAMED_TAGS] = {
 
 // The names that the rules know, each with its number, flags and sets.
 struct KnownTags {
-    std::unordered_map<std::string, int> ids;
+    static constexpr std::size_t LONGEST = 16;  // longer names are none of them
     std::vector<std::string> names;
     std::vector<unsigned> flags;
     std::vector<unsigned> kinds;
+
+    // The number of a lower-case name, or -1.
+    int find(std::string_view name) const
+    {
+        for (std::size_t i = slotOf(name);; i = (i + 1) % SLOTS) {
+            const int id = m_slots[i];
+            if (id < 0 || names[std::size_t(id)] == name)
+                return id;
+        }
+    }
 
     KnownTags()
     {
@@ -130,10 +140,27 @@ struct KnownTags {
             for (const std::string &name : *set)
                 add(name);
     }
+
+private:
+    // Looked up at every tag: open addressing, a quarter full.
+    static constexpr std::size_t SLOTS = 512;
+    std::vector<int> m_slots = std::vector<int>(SLOTS, -1);
+
+    static std::size_t slotOf(std::string_view name)
+    {
+        std::size_t h = name.size();
+        for (const char c : name)
+            h = h * 31 + static_cast<unsigned char>(c);
+        return h % SLOTS;
+    }
     void add(const std::string &name)
     {
-        if (!ids.emplace(name, int(names.size())).second)
+        if (find(name) >= 0)
             return;
+        std::size_t i = slotOf(name);
+        while (m_slots[i] >= 0)
+            i = (i + 1) % SLOTS;
+        m_slots[i] = int(names.size());
         names.push_back(name);
         flags.push_back(htmlFlags(name));
         kinds.push_back(kindsOf(name));
@@ -299,13 +326,20 @@ public:
     bool sameOpenElements(const Scanner &other) const { return m_open == other.m_open; }
 
 private:
-    TagRef tagRef(const std::string &name)
+    // The tag whose name is from `at` to `end`.
+    TagRef tagRef(std::size_t at, std::size_t end)
     {
         const KnownTags &known = knownTags();
-        if (const auto it = known.ids.find(name); it != known.ids.end())
-            return {it->second, known.flags[it->second], known.kinds[it->second]};
+        if (end - at <= KnownTags::LONGEST) {
+            char lower[KnownTags::LONGEST];
+            for (std::size_t i = at; i < end; ++i)
+                lower[i - at] = asciiLower(m_s[i]);
+            const int id = known.find(std::string_view(lower, end - at));
+            if (id >= 0)
+                return {id, known.flags[std::size_t(id)], known.kinds[std::size_t(id)]};
+        }
         const int next = int(known.names.size() + m_otherTags.size());
-        return {m_otherTags.emplace(name, next).first->second, 0, 0};
+        return {m_otherTags.emplace(tagName(m_s, at, end), next).first->second, 0, 0};
     }
 
     std::size_t afterBogusComment(std::size_t at)
@@ -335,7 +369,7 @@ private:
         const std::size_t close = tagEnd(m_s, nameEnd);
         if (close == std::string_view::npos)
             return m_s.size();  // a tag cut off by the end of the page is dropped
-        const TagRef t = tagRef(tagName(m_s, nameStart, nameEnd));
+        const TagRef t = tagRef(nameStart, nameEnd);
         if (endTag) {
             endTagNamed(t);
             count();
