@@ -9,12 +9,14 @@ namespace remote {
 
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr size_t READ_GROUP_BYTES = 64 * 1024;
 
 // Elements that stay inside the cell that holds them and change neither the
 // tokenizer's state nor the table's: no raw text, no tables, no forms, no
 // foreign content, no templates.
-const std::set<std::string> INLINE = {
+const std::set<std::string, std::less<>> INLINE = {
     "a",    "abbr", "b",  "bdi", "bdo",    "big",    "br",   "cite",  "code", "data", "dfn", "div",
     "em",   "font", "i",  "img", "kbd",    "mark",   "p",    "q",     "s",    "samp", "small", "span",
     "strike", "strong", "sub", "sup", "time", "tt", "u", "var", "wbr",
@@ -42,18 +44,25 @@ int plainRows(std::string_view s)
         if (nameStart >= s.size() || !isAsciiAlpha(s[nameStart]))
             return -1;  // comments, doctypes, processing instructions, a lone "<"
         const size_t nameEnd = tagNameEnd(s, nameStart);
-        const std::string name = tagName(s, nameStart, nameEnd);
+        // In lower case; a longer name is none of those below and stays empty.
+        char lower[8];
+        std::string_view name;
+        if (nameEnd - nameStart <= sizeof lower) {
+            for (size_t k = nameStart; k < nameEnd; ++k)
+                lower[k - nameStart] = asciiLower(s[k]);
+            name = std::string_view(lower, nameEnd - nameStart);
+        }
         const size_t close = tagEnd(s, nameEnd);
         if (close == std::string_view::npos)
             return -1;
-        if (name == "tr") {
+        if (name == "tr"sv) {
             if (end && !inRow)
                 return -1;
             if (!end)
                 ++rows;
             inRow = !end;
             inCell = false;
-        } else if (name == "td" || name == "th") {
+        } else if (name == "td"sv || name == "th"sv) {
             if (!inRow || (end && !inCell))
                 return -1;
             inCell = !end;
