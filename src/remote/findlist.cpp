@@ -39,12 +39,12 @@ const GumboVector *childrenOf(const GumboNode *node)
 }
 
 // Calls `visit` on `top` and its descendants in document order, until it
-// returns false.
+// returns false. `stack` is room to reuse from one call to the next.
 template <typename Visit>
-void walk(const GumboNode *top, Visit visit)
+void walk(const GumboNode *top, std::vector<const GumboNode *> &stack, Visit visit)
 {
     // Own stack: a malformed page may nest far deeper than a thread's stack allows.
-    std::vector<const GumboNode *> stack{top};
+    stack.assign(1, top);
     while (!stack.empty()) {
         const GumboNode *node = stack.back();
         stack.pop_back();
@@ -56,30 +56,38 @@ void walk(const GumboNode *top, Visit visit)
     }
 }
 
-// The text of all descendants, with Unicode white space stripped at both ends.
-std::string cellValue(const GumboNode *td)
-{
-    std::string raw;
-    walk(td, [&](const GumboNode *node) {
-        if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA)
-            raw += node->v.text.text;
-        return true;
-    });
-    return trimUnicodeSpace(raw);
-}
+// The values of cells, read with room that is reused from cell to cell.
+class CellReader {
+public:
+    // The text of all descendants, with Unicode white space stripped at both ends.
+    std::string value(const GumboNode *td)
+    {
+        m_raw.clear();
+        walk(td, m_stack, [&](const GumboNode *node) {
+            if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA)
+                m_raw += node->v.text.text;
+            return true;
+        });
+        return trimUnicodeSpace(m_raw);
+    }
 
-// The value of a name cell: its text, or the name its first link gives.
-std::string nameValue(const GumboNode *td)
-{
-    const GumboAttribute *href = nullptr;
-    walk(td, [&](const GumboNode *node) {
-        if (isHtml(node, GUMBO_TAG_A))
-            href = gumbo_get_attribute(&node->v.element.attributes, "href");
-        return !href;
-    });
-    std::string text = cellValue(td);
-    return href ? listedName(text, href->value) : text;
-}
+    // The value of a name cell: its text, or the name its first link gives.
+    std::string name(const GumboNode *td)
+    {
+        const GumboAttribute *href = nullptr;
+        walk(td, m_stack, [&](const GumboNode *node) {
+            if (isHtml(node, GUMBO_TAG_A))
+                href = gumbo_get_attribute(&node->v.element.attributes, "href");
+            return !href;
+        });
+        std::string text = value(td);
+        return href ? listedName(text, href->value) : text;
+    }
+
+private:
+    std::vector<const GumboNode *> m_stack;
+    std::string m_raw;
+};
 
 struct Range {
     size_t begin = 0;
@@ -253,9 +261,10 @@ std::vector<ListingEntry> entriesOf(const Outline &page, Insertion *insertion = 
     // A name cell of one row may be a date cell of another: names are kept apart.
     Shared<std::string> names(uses(page.cells.size(), nameCells));
     Shared<std::string> cellValues(uses(page.cells.size(), valueCells));
-    const auto name = [&](size_t cell) { return names.take(cell, [&] { return nameValue(page.cells[cell]); }); };
+    CellReader reader;
+    const auto name = [&](size_t cell) { return names.take(cell, [&] { return reader.name(page.cells[cell]); }); };
     const auto value = [&](size_t cell) {
-        return cellValues.take(cell, [&] { return cellValue(page.cells[cell]); });
+        return cellValues.take(cell, [&] { return reader.value(page.cells[cell]); });
     };
     for (const Range &table : page.tables) {
         for (size_t r = table.begin; r < table.end; ++r) {
