@@ -5,11 +5,6 @@
 
 namespace remote {
 
-struct alignas(std::max_align_t) BlockPool::Header {
-    std::size_t size;
-    bool large;
-};
-
 // Before the header of a large block: the list of large blocks, for
 // releaseAll().
 struct alignas(std::max_align_t) BlockPool::Links {
@@ -19,72 +14,20 @@ struct alignas(std::max_align_t) BlockPool::Links {
 
 namespace {
 
-constexpr std::size_t GRAIN = 16;
-static_assert(GRAIN % alignof(std::max_align_t) == 0);
 constexpr std::size_t CHUNK_BYTES = 64 * 1024;
-// Blocks given back wait for one of their size; once this much waits, new
-// blocks come from malloc rather than from new chunks, so that a parse that
-// frees many blocks of one size and then wants another holds little more
-// than its blocks in use.
-constexpr std::size_t IDLE_LIMIT = 4 * 1024 * 1024;
-
-int classOf(std::size_t size)
-{
-    return size == 0 ? 0 : int((size - 1) / GRAIN);
-}
-
-void *&linkOf(void *block)
-{
-    return *static_cast<void **>(block);
-}
 
 } // namespace
 
-void *BlockPool::take(std::size_t size)
+void BlockPool::giveBackLarge(void *block)
 {
-    const int c = classOf(size);
-    if (c >= CLASSES)
-        return takeLarge(size);
-    const std::size_t unit = sizeof(Header) + (std::size_t(c) + 1) * GRAIN;
-    void *block = m_free[c];
-    if (block) {
-        m_free[c] = linkOf(block);
-        m_idle -= unit;
-    } else {
-        if (std::size_t(m_carveEnd - m_carve) < unit && (m_idle > IDLE_LIMIT || !newChunk()))
-            return takeLarge(size);
-        block = m_carve + sizeof(Header);
-        m_carve += unit;
-    }
-    Header *h = static_cast<Header *>(block) - 1;
-    h->size = size;
-    h->large = false;
-    return block;
-}
-
-std::size_t BlockPool::sizeOf(const void *block)
-{
-    return (static_cast<const Header *>(block) - 1)->size;
-}
-
-void BlockPool::giveBack(void *block)
-{
-    Header *h = static_cast<Header *>(block) - 1;
-    if (h->large) {
-        Links *l = reinterpret_cast<Links *>(h) - 1;
-        if (l->prev)
-            l->prev->next = l->next;
-        else
-            m_large = l->next;
-        if (l->next)
-            l->next->prev = l->prev;
-        std::free(l);
-        return;
-    }
-    const int c = classOf(h->size);
-    linkOf(block) = m_free[c];
-    m_free[c] = block;
-    m_idle += sizeof(Header) + (std::size_t(c) + 1) * GRAIN;
+    Links *l = reinterpret_cast<Links *>(static_cast<Header *>(block) - 1) - 1;
+    if (l->prev)
+        l->prev->next = l->next;
+    else
+        m_large = l->next;
+    if (l->next)
+        l->next->prev = l->prev;
+    std::free(l);
 }
 
 void *BlockPool::takeLarge(std::size_t size)
