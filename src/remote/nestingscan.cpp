@@ -114,6 +114,11 @@ const char *const TAG_NAMES[NAMED_TAGS] = {
     "h3", "h4", "h5", "h6", "head", "html", "li", "math", "nobr", "ol", "optgroup", "option", "p", "plaintext",
     "svg", "table", "tbody", "td", "template", "tfoot", "th", "thead", "tr", "ul"};
 
+bool isHeading(int tag)
+{
+    return tag >= H1 && tag <= H6;  // the names of HEADINGS, in order
+}
+
 // The names that the rules know, each with its number, flags and sets.
 struct KnownTags {
     static constexpr std::size_t LONGEST = 16;  // longer names are none of them
@@ -441,7 +446,7 @@ private:
             closeListItem(m_open.topmost({DD, DT}));
         if (t.is(CLOSES_A_P))
             closeP();
-        if (t.is(HEADING) && !m_open.empty() && (knownTags().kinds[m_open.topTag()] & HEADING))
+        if (t.is(HEADING) && !m_open.empty() && isHeading(m_open.topTag()))
             m_open.closeFrom(lastIndex());
 
         if (tag == TD || tag == TH) {
