@@ -239,6 +239,7 @@ TEST(NestingScan, CountsWhatTheParserKeepsOpen)
         {"templates", repeat("<template>", 100), 102},
         {"formatting elements opened again", repeat("<div><b id=x>b</div>x", 100), 103},
         {"end tags that close nothing", repeat("<span></div></table></td>", 1000), 1002},
+        {"a heading closes only a heading", repeat("<x-y><h1>", 1000) + repeat("<h2><h3>", 1000), 2003},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(remote::measureNesting(c.html).depth, c.depth) << c.what;
