@@ -30,9 +30,10 @@ for kind in "${kinds[@]}"; do
       cmake --build build-tsan -j "$jobs" --target test_remote test_mirrorcore test_winproxy test_platform platformcheck
       # PAC scripts are evaluated in a forked child, and ThreadSanitizer's
       # runtime does not carry over a fork of a program with threads: those
-      # tests run in the other two suites only.
+      # tests, and those of the forked child itself, run in the other two
+      # suites only.
       QT_QPA_PLATFORM=offscreen ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads \
-        -E '^(PacDiscovery|PacEvaluation|ProxyRoute)\.'
+        -E '^(PacDiscovery|PacEvaluation|ProxyRoute|BoundedChild)\.'
       ;;
     *) echo "unknown kind: $kind (asan or tsan)"; exit 2 ;;
   esac

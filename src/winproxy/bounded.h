@@ -9,9 +9,12 @@
 
 namespace winproxy {
 
+// How `why` begins when the work ended without returning (a crash).
+inline const std::string ENDED_ABNORMALLY = "the evaluation ended abnormally";
+
 // The text that `work` returned, or nothing when it did not return within
-// `limit` or could not be started (`why` says which). In the child process
-// `work` may not print; its standard streams lead nowhere.
+// `limit`, ended abnormally or could not be started (`why` says which). In
+// the child process `work` may not print; its standard streams lead nowhere.
 std::optional<std::string> runBounded(const std::function<std::string()> &work, std::chrono::milliseconds limit,
                                       std::string &why);
 

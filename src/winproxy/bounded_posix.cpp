@@ -9,9 +9,37 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRUNE_ASAN_FORK 1
+// The sanitizer runtime's own locks of its allocator (what its leak check
+// takes to stop the world).
+namespace __lsan {
+void LockAllocator();
+void UnlockAllocator();
+} // namespace __lsan
+#endif
+#endif
+
 namespace winproxy {
 
 namespace {
+
+// A child of a program with threads. Under AddressSanitizer (clang 14) the
+// allocator's locks are not taken across fork: a child forked while another
+// thread held one waited for it forever at its first allocation, so the
+// sanitized build holds them all while it forks, as later runtimes do.
+pid_t forkChild()
+{
+#ifdef KESTRUNE_ASAN_FORK
+    __lsan::LockAllocator();
+    const pid_t child = ::fork();
+    __lsan::UnlockAllocator();
+    return child;
+#else
+    return ::fork();
+#endif
+}
 
 void writeAll(int fd, const std::string &text)
 {
@@ -40,7 +68,7 @@ std::optional<std::string> runBounded(const std::function<std::string()> &work, 
     }
     ::fcntl(out[0], F_SETFD, FD_CLOEXEC);
     ::fcntl(out[1], F_SETFD, FD_CLOEXEC);
-    const pid_t child = ::fork();
+    const pid_t child = forkChild();
     if (child < 0) {
         why = std::string("can not start the evaluation: ") + std::strerror(errno);
         ::close(out[0]);
@@ -105,7 +133,10 @@ std::optional<std::string> runBounded(const std::function<std::string()> &work, 
         return std::nullopt;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        why = "the evaluation ended abnormally";
+        why = ENDED_ABNORMALLY + " ("
+              + (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                     : "exit status " + std::to_string(WEXITSTATUS(status)))
+              + ")";
         return std::nullopt;
     }
     return result;

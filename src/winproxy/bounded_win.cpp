@@ -42,7 +42,7 @@ std::optional<std::string> runBounded(const std::function<std::string()> &work, 
         return std::nullopt;
     }
     if (!shared->result)
-        why = "the evaluation ended abnormally";
+        why = ENDED_ABNORMALLY;
     return shared->result;
 }
 

@@ -55,7 +55,11 @@ DesktopProxy desktopProxyFor(const std::string &url, std::chrono::milliseconds l
         return lines;
     };
     std::string why;
-    const auto lines = runBounded(ask, limit, why);
+    auto lines = runBounded(ask, limit, why);
+    // libproxy's script engine now and then crashes under load (seen with
+    // its PAC mode); a crash of the child is asked once more.
+    if (!lines && why.rfind(ENDED_ABNORMALLY, 0) == 0)
+        lines = runBounded(ask, limit, why);
     if (!lines) {
         result.error = "the desktop's proxy settings gave " + why;
         return result;
