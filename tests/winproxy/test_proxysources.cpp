@@ -6,7 +6,6 @@
 #include "remote/http.h"
 #include "remote/listing.h"
 #include "scopedenv.h"
-#include "winproxy/desktopproxy.h"
 
 #include <gtest/gtest.h>
 
@@ -123,15 +122,9 @@ TEST(ProxySources, TheDesktopsSettingsAreReadThroughLibproxy)
     server.addFile("/a.doc", "x");
     testsupport::ForwardProxy proxy;
 
-    // A fixed proxy. The first lookup of a process loads libproxy's modules
-    // and starts GLib's settings helper; on a loaded machine under the
-    // sanitizers that alone has taken longer than the bound of a start, so
-    // it is asked first with room to spare, the start's own bound after.
+    // A fixed proxy.
     writeSettings("mode='manual'\n\n[system/proxy/https]\nhost='127.0.0.1'\nport=" + std::to_string(proxy.port())
                   + "\n");
-    const auto first = winproxy::desktopProxyFor(winproxy::SERVER_URL, std::chrono::minutes(2));
-    EXPECT_TRUE(first.asked);
-    EXPECT_EQ(first.entries, std::vector<std::string>{"http://" + proxy.address()}) << first.error;
     const auto manual = discover({});
     EXPECT_EQ(manual.address, "http://" + proxy.address());
     EXPECT_EQ(manual.printed, (Lines{"Proxy from the desktop settings (libproxy)", "proxy server: http://" + proxy.address(),
