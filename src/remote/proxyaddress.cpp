@@ -70,16 +70,12 @@ std::vector<std::string> splitEntries(const std::string &s)
 
 std::string percentEncoded(const std::string &s)
 {
-    static const char HEX[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~')
             out += char(c);
-        } else {
-            out += '%';
-            out += HEX[c >> 4];
-            out += HEX[c & 15];
-        }
+        else
+            percent_escape(out, c);
     }
     return out;
 }

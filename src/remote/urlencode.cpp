@@ -17,21 +17,25 @@ int hexValue(char c)
 
 } // namespace
 
-std::string percent_encode(const std::string &path)
+void percent_escape(std::string &out, unsigned char byte)
 {
     static const char HEX[] = "0123456789ABCDEF";
+    out += '%';
+    out += HEX[byte >> 4];
+    out += HEX[byte & 0x0F];
+}
+
+std::string percent_encode(const std::string &path)
+{
     std::string out;
     out.reserve(path.size() * 3);
     for (unsigned char c : path) {
         const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
                           || c == '_' || c == '.' || c == '-' || c == '~' || c == '/';
-        if (keep) {
+        if (keep)
             out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += HEX[c >> 4];
-            out += HEX[c & 0x0F];
-        }
+        else
+            percent_escape(out, c);
     }
     return out;
 }

@@ -3,6 +3,9 @@
 
 namespace remote {
 
+// Appends "%" and the byte's two hexadecimal digits (upper case).
+void percent_escape(std::string &out, unsigned char byte);
+
 // Percent-encodes every byte of the UTF-8 text except ASCII letters, digits
 // and "_.-~/".
 std::string percent_encode(const std::string &path);

@@ -90,7 +90,6 @@ std::string addressPath(const std::string &path)
 {
     static const QRegularExpression pathChar(QStringLiteral("^%1$").arg(QString::fromStdString(PATH_CHARS)),
                                              QRegularExpression::UseUnicodePropertiesOption);
-    static const char *const HEX = "0123456789ABCDEF";
     const QString text = QString::fromStdString(path);
     std::string shown;
     shown.reserve(path.size());
@@ -105,12 +104,8 @@ std::string addressPath(const std::string &path)
             shown.append(bytes.constData(), size_t(bytes.size()));
             continue;
         }
-        for (const char b : bytes) {
-            const auto byte = static_cast<unsigned char>(b);
-            shown += '%';
-            shown += HEX[byte >> 4];
-            shown += HEX[byte & 15];
-        }
+        for (const char b : bytes)
+            remote::percent_escape(shown, static_cast<unsigned char>(b));
     }
     return shown;
 }
