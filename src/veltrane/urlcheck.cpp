@@ -110,4 +110,18 @@ std::string addressPath(const std::string &path)
     return shown;
 }
 
+std::optional<std::string> lastName(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    if (path.empty() || path.back() == '/' || slash == std::string::npos)
+        return std::nullopt;
+    return path.substr(slash + 1);
+}
+
+bool hasDocumentExtension(const std::string &name)
+{
+    static const QRegularExpression extension(QStringLiteral("\\.[A-Za-z][A-Za-z0-9]{0,5}$"));
+    return extension.match(QString::fromStdString(name)).hasMatch();
+}
+
 } // namespace urlcheck

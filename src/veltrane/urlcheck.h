@@ -1,6 +1,7 @@
 #pragma once
 // The explorer's address field: is a text an address, and its split into
 // base URL and path.
+#include <optional>
 #include <string>
 
 namespace urlcheck {
@@ -37,5 +38,13 @@ std::string decodePath(const std::string &path);
 // leaves out percent-encoded, so that the text works in a browser and
 // decodePath of it gives `path` back.
 std::string addressPath(const std::string &path);
+
+// The last part of a path that does not end with "/" (a link to a file
+// names it), or none.
+std::optional<std::string> lastName(const std::string &path);
+
+// Whether a name ends like a document's: a "." and an extension that begins
+// with a letter ("R1-2401234.zip", "notes.txt"; not "36.331" or "Rel-18").
+bool hasDocumentExtension(const std::string &name);
 
 } // namespace urlcheck

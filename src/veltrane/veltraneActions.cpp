@@ -1,5 +1,6 @@
 #include "veltrane/veltraneMain.h"
 
+#include "docsearch/docnumber.h"
 #include "veltrane/cascade.h"
 #include "veltrane/task.h"
 #include "veltrane/veltraneconfig.h"
@@ -71,7 +72,14 @@ struct MainWindow::Launches {
 void MainWindow::textInputReturnPressed()
 {
     // A pasted address often carries a blank or a line break at its ends.
-    const auto parts = veltraneutil::urlparse(textInput->text().trimmed().toStdString());
+    const QString text = textInput->text().trimmed();
+    // A new address ends the search under way.
+    cancelSearch();
+    if (const auto number = docsearch::readDocNumber(text.toStdString())) {
+        startDocumentSearch(*number);
+        return;
+    }
+    const auto parts = veltraneutil::urlparse(text.toStdString());
     const QString base = qs(parts.base);
     const QString typed = base + qs(parts.path);
     if (!veltraneutil::check_url(typed.toStdString())) {
@@ -87,20 +95,19 @@ void MainWindow::textInputReturnPressed()
     // The check is a listing: the bar shows that one is under way.
     clearProgress();
     setBusy(true);
-    auto listing = std::make_shared<Listing>();
+    auto target = std::make_shared<Target>();
     perform(
         this,
-        m_reporter.counted([r = m_reporter, base, path, listing] {
-            return check_connection(r, base, path, listing.get());
-        }),
-        [this, check, base, path, listing](bool ok) {
+        m_reporter.counted([r = m_reporter, base, path, target] { return locate(r, base, path, *target); }),
+        [this, check, base, target](bool ok) {
             // A later Return has the last word.
             if (check != m_addressCheck)
                 return;
             // A navigation under way keeps the bar busy for itself.
             if (m_busyLevels == 0)
                 setBusy(false);
-            completed(ok, base, path, listing->rows);
+            if (ok)
+                showTarget(base, *target);
         });
 }
 

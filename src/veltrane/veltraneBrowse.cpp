@@ -65,7 +65,11 @@ void MainWindow::setupKeys()
     window.bind({QKeySequence(Qt::ALT | Qt::Key_Up), QKeySequence(Qt::Key_Backspace)}, [this] { goUp(); });
     window.bind({QKeySequence(Qt::Key_F5)}, refresh);
     window.bind({QKeySequence(Qt::CTRL | Qt::Key_F)}, find);
-    window.bind({QKeySequence(Qt::Key_Escape)}, [this] { filterInput->clear(); });
+    // Esc stops a document search first, then clears the filter.
+    window.bind({QKeySequence(Qt::Key_Escape)}, [this] {
+        if (!cancelSearch())
+            filterInput->clear();
+    });
     window.bind(QKeySequence::keyBindings(QKeySequence::Back), back);
     window.bind(QKeySequence::keyBindings(QKeySequence::Forward), forward);
     window.bind(QKeySequence::keyBindings(QKeySequence::Refresh), refresh);

@@ -85,7 +85,9 @@ MainWindow::~MainWindow()
 {
     if (m_settings)
         m_settings->setGeometry(saveGeometry());
-    // Tasks still running report into the void from here on.
+    // Tasks still running report into the void from here on; a document
+    // search stops at its next listing, or at once within one.
+    cancelSearch();
     m_reporter.windowGone();
     // Navigations still in flight will not complete for a closed window.
     for (; m_busyLevels > 0; --m_busyLevels)
@@ -200,13 +202,8 @@ bool MainWindow::fetchListing(const Reporter &r, const QString &base, const QStr
 {
     try {
         const auto entries = veltraneutil::httpdir(path.toStdString(), base.toStdString(), r.cancelFlag());
-        if (entries) {
-            listing.rows.reserve(int(entries->size()));
-            for (const auto &e : *entries)
-                listing.rows.push_back({remote::textOfUtf8(e.name), QString::fromStdString(e.ftype),
-                                        QString::fromStdString(e.date),
-                                        e.isDir() ? QString() : QString::fromStdString(e.size.value_or(""))});
-        }
+        if (entries)
+            listing.rows = rowsOf(*entries);
         return true;
     } catch (const std::exception &e) {
         listing.error = QString::fromStdString(e.what());
@@ -214,6 +211,16 @@ bool MainWindow::fetchListing(const Reporter &r, const QString &base, const QStr
         listing.error = QStringLiteral("Listing %1%2 failed").arg(base, path);
     }
     return false;
+}
+
+FolderRows MainWindow::rowsOf(const std::vector<remote::ListingEntry> &entries)
+{
+    FolderRows rows;
+    rows.reserve(int(entries.size()));
+    for (const auto &e : entries)
+        rows.push_back({remote::textOfUtf8(e.name), QString::fromStdString(e.ftype), QString::fromStdString(e.date),
+                        e.isDir() ? QString() : QString::fromStdString(e.size.value_or(""))});
+    return rows;
 }
 
 void MainWindow::navigationCompleted(quint64 navigation, bool ok, const Listing &listing)

@@ -1,5 +1,7 @@
 #pragma once
 #include "cmdline/cmdline.h"
+#include "docsearch/docnumber.h"
+#include "remote/listing.h"
 #include "veltrane/navhistory.h"
 #include "veltrane/veltraneWindow.h"
 #include "widgets/elidedlabel.h"
@@ -10,11 +12,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class ExplorerSettings;
 
@@ -101,6 +105,25 @@ public:
     // Fetches the listing of `path` below `base` into `listing`: its rows,
     // or the failure's text. Shows nothing.
     static bool fetchListing(const Reporter &r, const QString &base, const QString &path, Listing &listing);
+    static FolderRows rowsOf(const std::vector<remote::ListingEntry> &entries);
+
+    // Where a typed address leads: the folder to show, with its listing,
+    // and the file of it to open (a link to a file), or the name that the
+    // folder should have listed and did not.
+    struct Target {
+        QString folder;
+        Listing listing;
+        QString file;
+        QString missing;
+    };
+    // Lists the folder of `path`, or for a link to a file its parent
+    // folder: one listing, unless the last part turns out to be a folder.
+    static bool locate(const Reporter &r, const QString &base, const QString &path, Target &target);
+    // Finds the document `number` below the archive's top folder at `top`
+    // on `base`; the status line follows the search. `cancel` ends it.
+    static bool searchDocument(const Reporter &r, const QString &base, const QString &top,
+                               const docsearch::DocNumber &number, const std::atomic<bool> *cancel,
+                               Target &target);
 
     // Background tasks of the actions. The check's listing, when `listing`
     // is given, is the one that the window then shows.
@@ -154,6 +177,11 @@ private:
     // With `listed`, the rows are shown at once instead of being fetched.
     void navigate(QString path, Move move, const std::optional<FolderRows> &listed = std::nullopt);
     void navigationCompleted(quint64 navigation, bool ok, const Listing &listing);
+    // Shows the folder of `target` from its listing, then opens its file.
+    void showTarget(const QString &base, const Target &target);
+    void startDocumentSearch(const docsearch::DocNumber &number);
+    // Stops the document search under way, if any; true when there was one.
+    bool cancelSearch();
     void setupKeys();
     ViewState viewState() const;
     void restoreView(const ViewState &view);
@@ -171,6 +199,9 @@ private:
 
     quint64 m_navigation = 0;  // number of the latest navigation
     quint64 m_addressCheck = 0;  // number of the latest address check
+    // Set to stop the document search under way; none when none runs.
+    std::shared_ptr<std::atomic<bool>> m_searchCancel;
+    QString m_searching;  // the number it looks for
     Reporter m_reporter;
     int m_busyLevels = 0;      // busy-cursor levels pushed and not yet taken off
 

@@ -36,6 +36,8 @@ using urlcheck::check_url;
 using urlcheck::urlparse;
 using urlcheck::decodePath;
 using urlcheck::addressPath;
+using urlcheck::lastName;
+using urlcheck::hasDocumentExtension;
 
 inline remote::HttpResponse http_request(const std::string &url, const remote::RequestOptions &o = {})
 {
