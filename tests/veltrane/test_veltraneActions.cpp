@@ -1,3 +1,4 @@
+#include "desktoprecorder.h"
 #include "guitest.h"
 #include "listingserver.h"
 #include "scopedenv.h"
@@ -34,53 +35,13 @@
 using guitest::idle;
 using guitest::waitOnStatus;
 using guitest::waitUntil;
+using testsupport::DesktopRecorder;
 
 namespace {
 
 using Strings = std::vector<std::string>;
 
 const auto *const ENVIRONMENT = testing::AddGlobalTestEnvironment(new guitest::IsolatedHome);
-
-// Records what the window asks the desktop to open; called from task threads.
-class DesktopRecorder : public remote::Desktop {
-public:
-    DesktopRecorder() { remote::setDesktop(this); }
-    ~DesktopRecorder() override { remote::setDesktop(nullptr); }
-    void openPath(const std::string &path) override { add("path " + path); }
-    void openUrl(const std::string &url) override { add("url " + url); }
-    void openPathChecked(const std::string &path) override
-    {
-        openPath(path);
-        failIfAsked();
-    }
-    void openUrlChecked(const std::string &url) override
-    {
-        openUrl(url);
-        failIfAsked();
-    }
-    // When set, every checked open fails with this text, as when the
-    // desktop has no opener or no program for the type.
-    std::string failure;
-    Strings calls() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_calls;
-    }
-
-private:
-    void failIfAsked() const
-    {
-        if (!failure.empty())
-            throw remote::DesktopError(failure);
-    }
-    void add(const std::string &call)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_calls.push_back(call);
-    }
-    mutable std::mutex m_mutex;
-    Strings m_calls;
-};
 
 // Records mirror launches, with the number of file requests the server had
 // seen at that moment.
