@@ -301,27 +301,31 @@ int main(int argc, char **argv)
         return "\"" + shown + "\"; the table still shows " + DOCS;
     });
 
+    // A link to a document: its folder listed once, the document opened.
     const std::string document = DOCS + "S2-2409013.zip";
     ok = ok && walk.step("address of a document typed", [&] {
         const std::size_t m = explorer.mark();
         const int before = server.requestsOf("/ftp" + document);
+        const int folderBefore = listings(DOCS);
         typeAddress(base + document);
         status(explorer, "^status: Valid URL \\(" + literal(base + document) + "\\): Checking connection", m);
-        // Whatever follows the check: the line that the program settles on.
-        std::string shown;
-        check(waitUntil(
-                  [&] {
-                      const auto &all = explorer.lines();
-                      for (std::size_t i = all.size(); i-- > m;)
-                          if (all[i].rfind("status: ", 0) == 0) {
-                              shown = all[i].substr(8);
-                              break;
-                          }
-                      return shown.rfind("Valid URL", 0) != 0 && shown.rfind("Retrieving", 0) != 0;
-                  },
-                  STATUS_WAIT),
-              "no status after the check; the last one: \"" + shown + "\"");
-        check(server.requestsOf("/ftp" + document) > before, "the document's address was not asked for");
+        const std::string shown = status(explorer, "^status: Opening .*S2-2409013", m);
+        check(server.requestsOf("/ftp" + document) == before + 1, "the document was not fetched once");
+        const int asked = listings(DOCS) - folderBefore;
+        check(asked == 1, "its folder was listed " + count(asked) + " times, not once");
+        return "says \"" + shown + "\", its folder listed once";
+    });
+
+    // A document number: looked up in the group's meetings, then opened.
+    ok = ok && walk.step("document number typed", [&] {
+        const std::size_t m = explorer.mark();
+        const int before = server.requestsOf("/ftp" + DOCS + "S2-2409015.zip");
+        typeAddress("s2-2409015");
+        status(explorer, "^status: Looking for S2-2409015", m);
+        status(explorer, "^status: Looking in SA2#165 ", m);
+        const std::string shown = status(explorer, "^status: Opening .*S2-2409015", m);
+        check(server.requestsOf("/ftp" + DOCS + "S2-2409015.zip") == before + 1, "the document was not fetched");
+        shootSettled(w, outdir + "/explorer-lookup-100.png");
         return "says \"" + shown + "\"";
     });
 
@@ -409,6 +413,14 @@ int main(int argc, char **argv)
               "no window titled Veltrane");
         const std::string shown = status(large, itemsIn(tree.meetingItems, MEETING), 0);
         shootSettled(big, outdir + "/explorer-200.png");
+        // A document number at this size too: its row shown and selected.
+        const std::size_t m = large.mark();
+        clickAt(big, 2 * e2elayout::ADDRESS_FIELD.x, 2 * e2elayout::ADDRESS_FIELD.y);
+        pressKeys(big, {QStringLiteral("ctrl+a")});
+        typeText(QStringLiteral("S2-2409016"));
+        pressKeys(big, {QStringLiteral("Return")});
+        status(large, "^status: Opening .*S2-2409016", m);
+        shootSettled(big, outdir + "/explorer-lookup-200.png");
         walk.unwatch(large);
         closeWindow(big);
         check(large.waitEnded(20s), "the explorer still runs 20 s after its window was closed");

@@ -64,6 +64,9 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     textInput->setFrame(true);
     textInput->setReadOnly(false);
     textInput->setAutoFillBackground(false);
+    // The field also takes a link to a document, or a document's number.
+    textInput->setToolTip(QStringLiteral("An address of the archive, a link to a document in it, "
+                                         "or a document number (S2-2401234): Return goes there"));
     horizontalLayout->addWidget(textInput, 3);
     filterInput = new QLineEdit(centralwidget);
     filterInput->setObjectName(QStringLiteral("filterInput"));

@@ -72,9 +72,11 @@ bool MainWindow::locate(const Reporter &r, const QString &base, const QString &p
         target.folder = path;
         return true;
     }
-    // No listing there: a file without an extension may be meant.
+    // An answer that is no listing may be a file without an extension; a
+    // server that can not be reached is not asked again for the parent.
+    const bool answeredOther = target.listing.error.startsWith(QLatin1String("No folder listing"));
     Listing parentListing;
-    if (!name.isEmpty() && asFileOfParent(parentListing)) {
+    if (!name.isEmpty() && answeredOther && asFileOfParent(parentListing)) {
         target.listing = parentListing;
         target.folder = parent;
         target.file = name;

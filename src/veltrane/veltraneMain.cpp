@@ -1,6 +1,7 @@
 #include "veltrane/veltraneMain.h"
 
 #include "cmdline/position.h"
+#include "docsearch/docnumber.h"
 #include "remote/constants.h"
 #include "remote/utf8.h"
 #include "veltrane/breadcrumbarea.h"
@@ -320,8 +321,9 @@ void MainWindow::labelRefreshLeftClicked()
 
 void MainWindow::textInputTextChanged(const QString &text)
 {
-    textInput->setStyleSheet(veltraneutil::check_url(text.toStdString()) ? QStringLiteral("color: green;")
-                                                                         : QStringLiteral("color: red;"));
+    const std::string typed = text.toStdString();
+    const bool usable = veltraneutil::check_url(typed) || docsearch::readDocNumber(typed);
+    textInput->setStyleSheet(usable ? QStringLiteral("color: green;") : QStringLiteral("color: red;"));
 }
 
 namespace veltraneMain {

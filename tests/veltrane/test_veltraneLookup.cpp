@@ -103,12 +103,21 @@ TEST_F(ExplorerLookup, ALinkToADocumentShowsItsFolderAndOpensIt)
     EXPECT_EQ(w->tableView->model()->rowCount(), 30);
     EXPECT_EQ(server.requestCount(), 1);
     EXPECT_EQ(desktop.calls().size(), 1u);
+
+    // A file without an extension: no listing in its answer, so its folder
+    // tells what it is.
+    server.addFile("/ftp/tsg_ran/README", "read me");
+    typeAddress(*w, base + "/ftp/tsg_ran/README");
+    ASSERT_TRUE(waitOnStatus(w->statusbar, [&] { return status(*w) == "Opening README"; })) << status(*w);
+    EXPECT_EQ(w->cpath, "/ftp/tsg_ran/");
+    EXPECT_EQ(currentName(*w), "README");
 }
 
 TEST_F(ExplorerLookup, ADocumentNumberOpensItsDocumentThenItsNeighboursInOneListing)
 {
     auto w = window();
     typeAddress(*w, " r1-2400070 ");
+    EXPECT_EQ(w->textInput->styleSheet(), "color: green;");  // a number is no address, yet usable
     ASSERT_TRUE(waitUntil([&] { return desktop.calls().size() == 1; })) << status(*w);
     EXPECT_EQ(desktop.calls().front(), "path " + (cache + "R1-2400070/R1-2400070.docx").toStdString());
     EXPECT_EQ(w->cpath.toStdString(), GROUP + "TSGR1_117_Fukuoka/Docs/");
