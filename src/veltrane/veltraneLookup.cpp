@@ -116,7 +116,12 @@ bool MainWindow::searchDocument(const Reporter &r, const QString &base, const QS
     };
     docsearch::DocumentSearch search(baseUrl, top.toStdString(), lister,
                                      docsearch::RangeStore(docsearch::RangeStore::perUserFile()),
-                                     [&r](const std::string &text) { r.showmsg(qs(text)); }, cancel);
+                                     [&r, cancel](const std::string &text) {
+                                         // A stopped search has said its last.
+                                         if (!cancel->load())
+                                             r.showmsg(qs(text));
+                                     },
+                                     cancel);
     try {
         const docsearch::Found found = search.find(number);
         target.folder = qs(found.folder);

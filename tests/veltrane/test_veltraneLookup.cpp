@@ -152,7 +152,7 @@ TEST_F(ExplorerLookup, EscOrANewAddressStopsTheSearch)
     server.setLatencyMs(400);
     typeAddress(*w, "R1-2400005");
     ASSERT_TRUE(waitOnStatus(w->statusbar, [&] { return status(*w).rfind("Looking for the meetings", 0) == 0; }));
-    QTest::keyClick(w->tableView, Qt::Key_Escape);
+    QTest::keyClick(w->textInput, Qt::Key_Escape);  // where the number was typed
     EXPECT_EQ(status(*w), "Stopped looking for R1-2400005");
     EXPECT_EQ(w->progressbar->maximum(), 100);
     // The search ends within its listing, and says nothing more.
