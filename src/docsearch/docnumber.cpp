@@ -38,7 +38,7 @@ std::string DocNumber::text() const
 std::string numberText(const std::string &key, long ordinal, int digits)
 {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "-%02ld%0*ld", ordinal / 100000, digits, ordinal % 100000);
+    std::snprintf(buffer, sizeof buffer, "-%02ld%0*ld", ordinal / 100000 % 100, digits, ordinal % 100000);
     return key + buffer;
 }
 

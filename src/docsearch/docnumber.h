@@ -16,8 +16,11 @@ struct DocNumber {
 
     // "S2-2401234": upper-case key, the digits as written.
     std::string text() const;
+    // The year in full: the archive's numbers begin in 1998, so "98" and
+    // "99" are 1998 and 1999, every other year 20yy.
+    int fullYear() const { return year >= 90 ? 1900 + year : 2000 + year; }
     // Order within a group: by year, then by running number.
-    long ordinal() const { return long(year) * 100000 + number; }
+    long ordinal() const { return long(fullYear()) * 100000 + number; }
 };
 
 // A text that reads as a document number, whether or not its key names a

@@ -41,8 +41,10 @@ TEST(DocNumber, ReadsNumbersAsDelegatesWriteThem)
         EXPECT_EQ(n->zip, c.zip);
         EXPECT_EQ(n->text(), c.canonical);
     }
-    // Years order before running numbers.
+    // Years order before running numbers, and 1999 before 2000.
     EXPECT_LT(readDocNumber("S2-2399999")->ordinal(), readDocNumber("S2-2400001")->ordinal());
+    EXPECT_LT(readDocNumber("R1-9901234")->ordinal(), readDocNumber("R1-0000001")->ordinal());
+    EXPECT_EQ(numberText("R1", readDocNumber("R1-9901234")->ordinal(), 5), "R1-9901234");
 }
 
 TEST(DocNumber, ListingNamesOfTheGroupOnly)
