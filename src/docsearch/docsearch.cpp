@@ -4,10 +4,8 @@
 #include "docsearch/meetings.h"
 #include "mirror/nameutil.h"
 #include "remote/httperror.h"
+#include "remote/textutil.h"
 
-#include <QString>
-
-#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -15,10 +13,7 @@ namespace docsearch {
 
 namespace {
 
-std::string lower(std::string s)
-{
-    return QString::fromStdString(s).toLower().toStdString();
-}
+using remote::lower;
 
 std::int64_t now()
 {

@@ -1,7 +1,6 @@
 #include "docsearch/groupfolders.h"
 
-#include <algorithm>
-#include <cctype>
+#include "remote/textutil.h"
 
 namespace docsearch {
 
@@ -44,9 +43,7 @@ std::string knownGroups()
 
 std::string archiveTop(const std::string &path)
 {
-    std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    const std::size_t at = lower.find("/tsg_");
+    const std::size_t at = remote::lower(path).find("/tsg_");
     std::string top = at == std::string::npos ? path : path.substr(0, at + 1);
     if (top.empty() || top.back() != '/')
         top += '/';

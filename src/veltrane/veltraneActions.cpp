@@ -98,27 +98,8 @@ void MainWindow::textInputReturnPressed()
     auto target = std::make_shared<Target>();
     perform(
         this,
-        m_reporter.counted([r = m_reporter, base, path, target] { return locate(r, base, path, *target); }),
-        [this, check, base, target](bool ok) {
-            // A later Return has the last word.
-            if (check != m_addressCheck)
-                return;
-            // A navigation under way keeps the bar busy for itself.
-            if (m_busyLevels == 0)
-                setBusy(false);
-            if (ok)
-                showTarget(base, *target);
-        });
-}
-
-bool MainWindow::check_connection(const Reporter &r, const QString &base, const QString &path, Listing *listing)
-{
-    Listing own;
-    Listing &fetched = listing ? *listing : own;
-    if (fetchListing(r, base, path, fetched))
-        return true;
-    r.showmsg(fetched.error);
-    return false;
+        m_reporter.counted([r = m_reporter, base, path, target] { return check_connection(r, base, path, *target); }),
+        [this, check, base, target](bool ok) { addressResolved(check, ok, base, *target); });
 }
 
 void MainWindow::completed(bool ok, const QString &base, const QString &path, const std::optional<FolderRows> &rows)

@@ -37,7 +37,7 @@ QString typeOf(const FolderRows &rows, const QString &name)
 
 } // namespace
 
-bool MainWindow::locate(const Reporter &r, const QString &base, const QString &path, Target &target)
+bool MainWindow::check_connection(const Reporter &r, const QString &base, const QString &path, Target &target)
 {
     const auto last = veltraneutil::lastName(path.toStdString());
     const QString name = last ? qs(*last) : QString();
@@ -51,15 +51,13 @@ bool MainWindow::locate(const Reporter &r, const QString &base, const QString &p
     };
     if (!name.isEmpty() && veltraneutil::hasDocumentExtension(name.toStdString())) {
         // Named like a document: its folder is the parent, listed once.
-        if (!fetchListing(r, base, parent, target.listing)) {
-            r.showmsg(target.listing.error);
+        if (!fetchListing(r, base, parent, target.listing))
             return false;
-        }
         const QString type = typeOf(target.listing.rows, name);
         if (type == QLatin1String("<DIR>")) {
             // A folder named like a file after all.
             target.listing = Listing();
-            if (!check_connection(r, base, path, &target.listing))
+            if (!fetchListing(r, base, path, target.listing))
                 return false;
             target.folder = path;
             return true;
@@ -82,8 +80,21 @@ bool MainWindow::locate(const Reporter &r, const QString &base, const QString &p
         target.file = name;
         return true;
     }
-    r.showmsg(target.listing.error);
     return false;
+}
+
+void MainWindow::addressResolved(quint64 check, bool ok, const QString &base, const Target &target)
+{
+    // A later Return has the last word.
+    if (check != m_addressCheck)
+        return;
+    // A navigation under way keeps the bar busy for itself.
+    if (m_busyLevels == 0)
+        setBusy(false);
+    if (ok)
+        showTarget(base, target);
+    else if (!target.listing.error.isEmpty())
+        showmsg(target.listing.error);
 }
 
 void MainWindow::showTarget(const QString &base, const Target &target)
@@ -164,14 +175,7 @@ void MainWindow::startDocumentSearch(const docsearch::DocNumber &number)
         [this, check, base, cancel, target](bool ok) {
             if (m_searchCancel == cancel)
                 m_searchCancel.reset();
-            if (check != m_addressCheck)
-                return;
-            if (m_busyLevels == 0)
-                setBusy(false);
-            if (ok)
-                showTarget(base, *target);
-            else
-                showmsg(target->listing.error);
+            addressResolved(check, ok, base, *target);
         });
 }
 

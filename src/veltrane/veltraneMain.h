@@ -116,19 +116,18 @@ public:
         QString file;
         QString missing;
     };
-    // Lists the folder of `path`, or for a link to a file its parent
-    // folder: one listing, unless the last part turns out to be a folder.
-    static bool locate(const Reporter &r, const QString &base, const QString &path, Target &target);
+    // The check of a typed address, in the background: lists the folder of
+    // `path`, or for a link to a file its parent folder (one listing,
+    // unless the last part turns out to be a folder). The listing is the
+    // one the window then shows; a failure leaves its text in it.
+    static bool check_connection(const Reporter &r, const QString &base, const QString &path, Target &target);
     // Finds the document `number` below the archive's top folder at `top`
     // on `base`; the status line follows the search. `cancel` ends it.
     static bool searchDocument(const Reporter &r, const QString &base, const QString &top,
                                const docsearch::DocNumber &number, const std::atomic<bool> *cancel,
                                Target &target);
 
-    // Background tasks of the actions. The check's listing, when `listing`
-    // is given, is the one that the window then shows.
-    static bool check_connection(const Reporter &r, const QString &base, const QString &path,
-                                 Listing *listing = nullptr);
+    // Background tasks of the actions.
     // `listedSize`: the row's size text; a body outside it is not kept.
     static bool downloadOpen(const Reporter &r, const QString &base, const QString &path, const QString &folder,
                              const QString &listedSize = QString());
@@ -177,6 +176,9 @@ private:
     // With `listed`, the rows are shown at once instead of being fetched.
     void navigate(QString path, Move move, const std::optional<FolderRows> &listed = std::nullopt);
     void navigationCompleted(quint64 navigation, bool ok, const Listing &listing);
+    // The end of the task of Return number `check`: the target shown, or
+    // the failure said, unless a later Return has taken over.
+    void addressResolved(quint64 check, bool ok, const QString &base, const Target &target);
     // Shows the folder of `target` from its listing, then opens its file.
     void showTarget(const QString &base, const Target &target);
     void startDocumentSearch(const docsearch::DocNumber &number);
