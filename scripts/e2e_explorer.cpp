@@ -30,8 +30,6 @@
 // clash with theirs.
 #include "xdrive.h"
 
-#include "e2e_layout.h"
-
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace xdrive;
@@ -39,7 +37,8 @@ using namespace xdrive;
 namespace {
 
 const std::string AREA = "/tsg_sa/WG2_Arch/";
-const std::string MEETING = AREA + "TSGS2_165_Hyderabad_2024-10/";
+const std::string MEETING_NAME = "TSGS2_165_Hyderabad_2024-10";
+const std::string MEETING = AREA + MEETING_NAME + "/";
 const std::string DOCS = MEETING + "Docs/";
 const std::string DATE = "2024/10/18 09:12";
 // Generous: a sanitized build is several times slower than a normal one.
@@ -114,7 +113,6 @@ int main(int argc, char **argv)
                                      .toStdString();
     const std::string settingsFile = dataHome + "/Kestrune/veltrane.ini";
     fs::create_directories(downloads);
-    const bool measure = std::getenv("E2E_MEASURE") != nullptr;
 
     testsupport::ListingServer server;
     const Tree tree = serve(server);
@@ -135,7 +133,10 @@ int main(int argc, char **argv)
     Walk walk("explorer");
     walk.watch(explorer);
     Window w = 0;
-    using e2elayout::row;
+    // What a step clicks, where the explorer says it is now: a row by the
+    // name it shows, a column title by its text, "address", "icon download".
+    const auto place = [&](Followed &p, const std::string &what, std::size_t from) { return p.placeOf(what, from); };
+    const auto row = [&](const std::string &name, std::size_t from) { return place(explorer, "row " + name, from); };
 
     // Waits for a status line from `from` on; its text without the prefix.
     const auto status = [&](Followed &p, const std::string &pattern, std::size_t from) {
@@ -151,20 +152,13 @@ int main(int argc, char **argv)
               "no window titled Veltrane");
         const std::string shown = status(explorer, itemsIn(tree.areaItems, AREA), 0);
         check(listings(AREA) == 1, "the working group's folder was listed " + count(listings(AREA)) + " times");
-        if (measure)
-            shootSettled(w, outdir + "/explorer-measure.png");
         return "\"" + shown + "\"";
     });
-    if (ok && measure) {
-        std::cout << "E2E_MEASURE: stopped after the first screenshot" << std::endl;
-        return 0;
-    }
 
-    // Row 3 in the listing's order is the meeting.
     ok = ok && walk.step("double-click into a folder", [&] {
         const std::size_t m = explorer.mark();
         const int before = listings(MEETING);
-        clickAt(w, row(3).x, row(3).y, 2);
+        clickOn(row(MEETING_NAME, 0), 2);
         const std::string shown = status(explorer, itemsIn(tree.meetingItems, MEETING), m);
         check(listings(MEETING) == before + 1, "the meeting's folder was not listed once");
         return "\"" + shown + "\"";
@@ -243,26 +237,30 @@ int main(int argc, char **argv)
     };
     ok = ok && walk.step("sort by name (title clicked)", [&] {
         const int before = server.requestCount();
-        clickAt(w, e2elayout::NAME_TITLE.x, e2elayout::NAME_TITLE.y);
+        clickOn(place(explorer, "title Name", 0));
         check(waitUntil([&] { return keptSort() == "0 ascending"; }, 10s),
               "the sort kept is \"" + keptSort() + "\", not by name ascending");
         check(server.requestCount() == before, "sorting asked the server");
         return "kept as \"" + keptSort() + "\"";
     });
     ok = ok && walk.step("sort by name the other way (title clicked again)", [&] {
-        clickAt(w, e2elayout::NAME_TITLE_AGAIN.x, e2elayout::NAME_TITLE_AGAIN.y);
+        const std::size_t sorted = explorer.mark();
+        clickOn(place(explorer, "title Name", 0));
         check(waitUntil([&] { return keptSort() == "0 descending"; }, 10s),
               "the sort kept is \"" + keptSort() + "\", not by name descending");
+        // The first row now: the newest meeting, wherever the sort put it.
+        const Rect first = row(MEETING_NAME, sorted);
+        check(first.y < row("TSGS2_164_Maastricht_2024-08", sorted).y, "the newest meeting is not the first row");
         const std::size_t m = explorer.mark();
         const int before = listings(MEETING);
-        clickAt(w, row(0).x, row(0).y, 2);
+        clickOn(first, 2);
         const std::string shown = status(explorer, itemsIn(tree.meetingItems, MEETING), m);
         check(listings(MEETING) == before + 1, "the first row is not the newest meeting");
         return "kept as \"" + keptSort() + "\"; the first row is the newest meeting: \"" + shown + "\"";
     });
 
     const auto typeAddress = [&](const std::string &address) {
-        clickAt(w, e2elayout::ADDRESS_FIELD.x, e2elayout::ADDRESS_FIELD.y);
+        clickOn(place(explorer, "address", 0));
         pressKeys(w, {QStringLiteral("ctrl+a")});
         typeText(QString::fromStdString(address));
         pressKeys(w, {QStringLiteral("Return")});
@@ -329,7 +327,6 @@ int main(int argc, char **argv)
         return "says \"" + shown + "\"";
     });
 
-    const int fileRow = 1;  // by name the other way: the list, then S2-2409017.zip
     const std::string chosen = "S2-2409017.zip";
     ok = ok && walk.step("a file downloaded (row selected, download icon)", [&] {
         // Back in the Docs folder whatever the document's address did.
@@ -338,8 +335,8 @@ int main(int argc, char **argv)
         status(explorer, itemsIn(tree.docsItems, SERVER_DOCS), m);
         m = explorer.mark();
         const int before = server.requestsOf("/ftp" + DOCS + chosen);
-        clickAt(w, row(fileRow).x, row(fileRow).y);
-        clickAt(w, e2elayout::DOWNLOAD_ICON.x, e2elayout::DOWNLOAD_ICON.y);
+        clickOn(row(chosen, m));
+        clickOn(place(explorer, "icon download", 0));
         status(explorer, "^status: Downloading \\['" + literal(chosen) + "'\\]$", m);
         const std::string shown = status(explorer, "^status: selected files download completed$", m);
         check(server.requestsOf("/ftp" + DOCS + chosen) == before + 1, "the file was not fetched once");
@@ -362,7 +359,7 @@ int main(int argc, char **argv)
     ok = ok && walk.step("a folder sent to a mirror", [&] {
         const std::size_t m = explorer.mark();
         const int before = server.requestCount();
-        clickAt(w, e2elayout::DOWNLOAD_ICON.x, e2elayout::DOWNLOAD_ICON.y);
+        clickOn(place(explorer, "icon download", 0));
         check(bool(explorer.waitLine(std::regex("^download folder: Docs$"), m, STATUS_WAIT)),
               "the explorer did not start a mirror of Docs");
         Window mirror = 0;
@@ -415,7 +412,7 @@ int main(int argc, char **argv)
         shootSettled(big, outdir + "/explorer-200.png");
         // A document number at this size too: its row shown and selected.
         const std::size_t m = large.mark();
-        clickAt(big, 2 * e2elayout::ADDRESS_FIELD.x, 2 * e2elayout::ADDRESS_FIELD.y);
+        clickOn(place(large, "address", 0));
         pressKeys(big, {QStringLiteral("ctrl+a")});
         typeText(QStringLiteral("S2-2409016"));
         pressKeys(big, {QStringLiteral("Return")});

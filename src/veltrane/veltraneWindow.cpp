@@ -5,6 +5,7 @@
 #include "veltrane/b64icon.h"
 #include "veltrane/columnfit.h"
 #include "veltrane/veltranelogo_ico.h"
+#include "veltrane/veltraneplaces.h"
 #include "widgets/scalablefont.h"
 #include "widgets/statusecho.h"
 
@@ -92,6 +93,9 @@ veltraneWindow::veltraneWindow()
 
     connect(textInput, &QLineEdit::textChanged, this, [this](const QString &text) { textInputTextChanged(text); });
     connect(textInput, &QLineEdit::returnPressed, this, [this] { textInputReturnPressed(); });
+
+    // Where a driving program finds what it clicks (with the status echo).
+    echoExplorerPlaces(*this, this);
 
     show();
     setScalableFonts();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <set>
 #include <thread>
 
 #include <signal.h>
@@ -203,7 +204,10 @@ void xdotool(const QStringList &args)
                          + p.readAll().trimmed().toStdString());
 }
 
-void clickAt(Window w, int x, int y, int count)
+namespace {
+
+// Clicks at (x, y) of window `w`, or of the screen when `w` is 0.
+void clickPoint(Window w, int x, int y, int count)
 {
     // A click soon after one at the same place would be taken for the second
     // half of a double-click (Qt: 400 ms, 5 pixels); the user's hand waits
@@ -221,12 +225,27 @@ void clickAt(Window w, int x, int y, int count)
     }
     // No --sync: it waits for ever when the pointer is already there. The
     // server takes the motion before the click that follows in any case.
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(w), QString::number(x),
-             QString::number(y)});
+    QStringList move{QStringLiteral("mousemove")};
+    if (w)
+        move << QStringLiteral("--window") << QString::number(w);
+    xdotool(move << QString::number(x) << QString::number(y));
     // Within the double-click interval for count 2.
     xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(count), QStringLiteral("--delay"),
              QStringLiteral("60"), QStringLiteral("1")});
     last = {w, x, y, std::chrono::steady_clock::now()};
+}
+
+} // namespace
+
+void clickAt(Window w, int x, int y, int count)
+{
+    clickPoint(w, x, y, count);
+}
+
+void clickOn(const Rect &r, int count)
+{
+    check(r.width > 0 && r.height > 0, "nothing to click: an empty rectangle");
+    clickPoint(0, r.centreX(), r.centreY(), count);
 }
 
 void pressKeys(Window w, const QStringList &keys)
@@ -338,6 +357,41 @@ std::optional<std::string> Followed::waitLine(const std::regex &pattern, std::si
         },
         timeout);
     return found;
+}
+
+Rect Followed::placeOf(const std::string &name, std::size_t from, std::chrono::milliseconds timeout)
+{
+    static const std::regex place("^place: (.*) (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)$");
+    // The newest place of `name` among lines [begin, end).
+    const auto newest = [&](std::size_t begin, std::size_t end) -> std::optional<Rect> {
+        const auto &all = lines();
+        std::smatch m;
+        for (std::size_t i = std::min(end, all.size()); i > begin; --i)
+            if (std::regex_match(all[i - 1], m, place) && m[1] == name)
+                return Rect{std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])};
+        return std::nullopt;
+    };
+    std::optional<Rect> found;
+    if (waitUntil([&] { return bool(newest(from, lines().size())); }, timeout)) {
+        // A listing shown and then its columns fitted move a place twice in
+        // a moment: the last word counts.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        found = newest(from, lines().size());
+    } else
+        found = newest(0, from);
+    if (found)
+        return *found;
+    // What it was told of instead, for the failure's text.
+    std::set<std::string> told;
+    std::smatch m;
+    for (const auto &line : lines())
+        if (std::regex_match(line, m, place))
+            told.insert(m[1]);
+    std::string seen;
+    for (const auto &t : told)
+        seen += (seen.empty() ? "\"" : ", \"") + t + "\"";
+    throw StepFailed(m_name + " reported no place of \"" + name + "\"; it reported "
+                     + (seen.empty() ? std::string("none") : seen));
 }
 
 std::string Followed::lastStatus()

@@ -54,6 +54,15 @@ void xdotool(const QStringList &args);
 // A press and release of the left button `count` times at (x, y), window
 // pixels.
 void clickAt(Window w, int x, int y, int count = 1);
+// A rectangle of the screen, in its pixels.
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+    int centreX() const { return x + width / 2; }
+    int centreY() const { return y + height / 2; }
+};
+// The same at the middle of `r`, a rectangle of the screen (what the
+// program reports with Followed::placeOf).
+void clickOn(const Rect &r, int count = 1);
 // Gives the window the keyboard focus (there is no window manager to do it
 // on a click), then sends the keys, e.g. "alt+Left".
 void pressKeys(Window w, const QStringList &keys);
@@ -100,6 +109,14 @@ public:
     // waiting up to `timeout` for it.
     std::optional<std::string> waitLine(const std::regex &pattern, std::size_t from,
                                         std::chrono::milliseconds timeout);
+    // Where the program says `name` is on the screen (the line
+    // "place: <name> <x> <y> <width> <height>" that the windows print with
+    // the status echo). The program prints a place again only when it moves,
+    // so: the newest such line from `from` on, waiting up to `timeout` for
+    // one, else the newest before `from`. Throws StepFailed naming what it
+    // looked for and the places it was told of.
+    Rect placeOf(const std::string &name, std::size_t from,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(2));
     // The last status line ("status: ..."), without its prefix.
     std::string lastStatus();
     // A sanitizer's report in the log, or nothing.
