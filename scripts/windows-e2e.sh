@@ -14,12 +14,18 @@
 #   4. the mirror's button opens the copy: removed, it fails with a clear text;
 #   5. the proxy from the registry: ProxyEnable and ProxyServer (with a
 #      password, which is never printed), then AutoConfigURL (a PAC).
+# All of it twice, in a Wine prefix of its own each time: at 100 % and at
+# 150 % (LogPixels 144, as most Windows laptops are set). What a step clicks
+# is where the program says it is (the "place:" lines that the windows print
+# with KESTRUNE_ECHO_STATUS), never a pixel assumed.
 #
 #   scripts/windows-e2e.sh [ZIP] [OUT_DIR]
 #
 # Each step prints "ok: ..." or "FAILED: ..."; the first failure ends the
 # run with the end of the program's output (its lines end in CR LF, as on
-# Windows; the CR is dropped here).
+# Windows; the CR is dropped here) and a screenshot of the screen. The
+# screenshots of both windows at both scales, and the programs' output, land
+# in OUT_DIR.
 set -Eeuo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -33,9 +39,15 @@ if [ -z "${KESTRUNE_E2E_DISPLAY:-}" ]; then
     command -v "$tool" >/dev/null || { echo "FAILED: setup: $tool is missing"; exit 1; }
   done
   [ -f "$ZIP" ] || { echo "FAILED: setup: $ZIP is missing (scripts/windows-build.sh makes it)"; exit 1; }
-  KESTRUNE_E2E_DISPLAY=1 exec timeout --kill-after=10 600 \
-    xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$ZIP" "$OUT"
+  for scale in 100 150; do
+    echo "=== at $scale %"
+    KESTRUNE_E2E_DISPLAY=1 KESTRUNE_E2E_SCALE=$scale timeout --kill-after=10 600 \
+      xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$ZIP" "$OUT" || exit 1
+  done
+  echo "windows-e2e: passed at 100 % and 150 %; screenshots in $OUT"
+  exit 0
 fi
+SCALE=${KESTRUNE_E2E_SCALE:-100}
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrune-win-e2e.XXXXXX")
 export WINEPREFIX=$WORK/prefix WINEARCH=win64 WINEDEBUG=-all
@@ -50,9 +62,23 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# keep: the programs' output into OUT_DIR, named by the scale.
+keep() {
+  local f
+  for f in "$WORK"/*.out "$WORK/server.log"; do
+    [ -f "$f" ] && cp "$f" "$OUT/$(basename "${f%.*}")-$SCALE.${f##*.}"
+  done
+  return 0
+}
+# shoot WINDOW FILE: the window's content as a PNG.
+shoot() {
+  xwd -silent -id "$1" | xwdtopnm 2>/dev/null | pnmtopng >"$2"
+}
 fail() {
-  echo "FAILED: $*"
-  cp "$WORK"/*.out "$WORK/server.log" "$OUT/" 2>/dev/null || true
+  echo "FAILED: at $SCALE %: $*"
+  keep
+  xwd -silent -root | xwdtopnm 2>/dev/null | pnmtopng >"$OUT/failed-$SCALE.png" 2>/dev/null &&
+    echo "(the screen then: $OUT/failed-$SCALE.png)"
   for f in "$WORK"/*.out "$WORK/server.log"; do
     [ -f "$f" ] && { echo "--- end of $(basename "$f"):"; tail -n 20 "$f"; }
   done
@@ -66,14 +92,45 @@ wait_for() {
     sleep 0.5
   done
 }
-# double_click X Y: at a point of the explorer window (its top-left corner
-# as X reports it: without a window manager, no frame is drawn).
-double_click() {
-  local geometry wx wy
-  geometry=$(xdotool getwindowgeometry "$explorer_window" | sed -n 's/^ *Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
-  read -r wx wy <<<"$geometry"
-  xdotool mousemove $((wx + $1)) $((wy + $2)) click --repeat 2 --delay 80 1
+# place OUT NAME FROM: the middle ("x y", screen pixels) of what the
+# program says NAME is: its line "place: NAME x y width height" in OUT. The
+# program prints a place again only when it moves, so: the newest such line
+# after line FROM, waited for up to 10 s, else the newest before it.
+place() {
+  local deadline=$((SECONDS + 10)) found
+  newest() {
+    awk -v name="$2" -v from="$3" -v after="$4" '
+      (after ? NR > from : NR <= from) && $1 == "place:" && NF >= 6 {
+        n = $0; sub(/^place: /, "", n); sub(/ -?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+$/, "", n)
+        if (n == name) xy = int($(NF-3) + $(NF-1) / 2) " " int($(NF-2) + $NF / 2)
+      }
+      END { if (xy != "") print xy }' "$1"
+  }
+  until found=$(newest "$1" "$2" "$3" 1) && [ -n "$found" ]; do
+    if ((SECONDS >= deadline)); then
+      found=$(newest "$1" "$2" "$3" 0)
+      break
+    fi
+    sleep 0.3
+  done
+  if [ -z "$found" ]; then
+    echo "no place of \"$2\" was reported; the places reported: $(sed -n 's/^place: \(.*\)\( -\?[0-9]\+\)\{2\}\( [0-9]\+\)\{2\}$/"\1"/p' "$1" | sort -u | paste -sd, -)"
+    return 1
+  fi
+  # A listing shown and then its columns fitted move a place twice in a
+  # moment: the last word counts.
+  sleep 0.3
+  newest "$1" "$2" "$3" 1 | grep . || echo "$found"
 }
+# double_click NAME FROM: on the explorer's row NAME (see place).
+double_click() {
+  local xy
+  xy=$(place "$WORK/explorer.out" "row $1" "$2") || fail "a double-click on the row $1: $xy"
+  read -r x y <<<"$xy"
+  xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
+}
+# lines FILE: how many lines FILE has now.
+lines() { wc -l <"$1"; }
 # stop_program: ends the running kestrune.exe (and waits for Wine to settle).
 stop_program() {
   [ -n "${program:-}" ] && kill "$program" 2>/dev/null || true
@@ -92,6 +149,12 @@ unzip -q "$ZIP" -d "$APP"
 EXE="$APP/kestrune/kestrune.exe"
 wineboot -i >/dev/null 2>&1 || fail "wineboot"
 wineserver -w
+if [ "$SCALE" != 100 ]; then
+  # The display's scale as Windows' settings hold it: 96 dots per inch are 100 %.
+  reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $((SCALE * 96 / 100))
+  reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels /t REG_DWORD /d $((SCALE * 96 / 100))
+  wineserver -w
+fi
 
 # 1. The options.
 wine "$EXE" -h 2>&1 | tr -d '\r' >"$WORK/help.out" || fail "kestrune.exe -h ended with an error"
@@ -131,9 +194,7 @@ start_server() {
 }
 start_server --proxy-user e2euser:s3cr3t
 
-# 2. The explorer lists the folder, enters Docs (the first row) and opens
-# the archive there (the first row again).
-ROW0=(40 101)
+# 2. The explorer lists the folder, enters Docs and opens the archive there.
 : >"$WORK/explorer.out"
 wine "$EXE" --cmd veltrane --baseurl "$BASE" --rfp /e2e/ --lfolder "$(winepath -w "$WORK/download")" \
   > >(sed -u 's/\r$//' >"$WORK/explorer.out") 2>&1 &
@@ -141,14 +202,15 @@ program=$!
 wait_for "$WORK/explorer.out" '^status: 4 items in /e2e/$' 60 || fail "the explorer did not list /e2e/"
 explorer_window=$(xdotool search --sync --name '^Veltrane' | head -1) || fail "no explorer window"
 echo "ok: the explorer lists /e2e/ ($(grep '^status:' "$WORK/explorer.out" | tail -1))"
-sleep 1
-double_click "${ROW0[@]}"
+mark=$(lines "$WORK/explorer.out")
+double_click Docs 0
 wait_for "$WORK/explorer.out" '^status: 2 items in /e2e/Docs/$' 30 || fail "a double-click did not enter Docs"
 grep -q '^direct /e2e/Docs/$' "$WORK/server.log" || fail "Docs was not listed"
 echo "ok: a double-click enters /e2e/Docs/"
+place "$WORK/explorer.out" "row R1-2400001.zip" "$mark" >/dev/null || fail "the archive's row is not shown"
 sleep 1
-xwd -silent -id "$explorer_window" | xwdtopnm 2>/dev/null | pnmtopng >"$OUT/explorer_100.png"
-double_click "${ROW0[@]}"
+shoot "$explorer_window" "$OUT/explorer_$SCALE.png"
+double_click R1-2400001.zip "$mark"
 wait_for "$WORK/explorer.out" '^status: Can not open .*R1-2400001\.doc' 60 || fail "the archive was not opened"
 CACHE="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Kestrune/veltranecache"
 cmp -s "$TREE/Docs/R1-2400001.zip" "$CACHE/R1-2400001.zip" || fail "the archive is not in %APPDATA%\\Kestrune\\veltranecache"
@@ -177,6 +239,7 @@ mirror_run() {
 # 3. The mirror copies the tree.
 COPY=$WORK/copy
 mirror_run "the mirror"
+shoot "$window" "$OUT/mirror_$SCALE.png"
 stop_program
 diff -r -x '.kestrune-mirror.db*' "$TREE" "$COPY" >"$WORK/diff.out" 2>&1 || fail "the copy differs: $(head -3 "$WORK/diff.out")"
 while IFS= read -r -d '' f; do
@@ -230,5 +293,5 @@ grep -q '^direct /proxy.pac' "$WORK/server.log" || fail "the PAC was not fetched
 grep -q "^proxy $BASE/e2e/" "$WORK/server.log" || fail "the listing did not go through the PAC's proxy"
 stop_program
 echo "ok: AutoConfigURL from the registry: $(grep -i proxy "$WORK/pac.out" | head -1)"
-cp "$WORK"/*.out "$OUT/"
-echo "windows-e2e: all steps passed in $SECONDS s; screenshot in $OUT/explorer_100.png"
+keep
+echo "windows-e2e: all steps passed at $SCALE % in $SECONDS s; screenshots: $OUT/explorer_$SCALE.png, $OUT/mirror_$SCALE.png"
