@@ -129,6 +129,17 @@ double_click() {
   read -r x y <<<"$xy"
   xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
 }
+# find_window TITLE: the id of the window whose title begins with TITLE,
+# waited for up to 30 s. Wine may make and drop windows as a program starts
+# (xdotool's own waiting ends at such a window's error), so: asked again.
+find_window() {
+  local deadline=$((SECONDS + 30)) id
+  until id=$(xdotool search --name "^$1" 2>/dev/null | head -1) && [ -n "$id" ]; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.5
+  done
+  echo "$id"
+}
 # lines FILE: how many lines FILE has now.
 lines() { wc -l <"$1"; }
 # stop_program: ends the running kestrune.exe (and waits for Wine to settle).
@@ -200,7 +211,7 @@ wine "$EXE" --cmd veltrane --baseurl "$BASE" --rfp /e2e/ --lfolder "$(winepath -
   > >(sed -u 's/\r$//' >"$WORK/explorer.out") 2>&1 &
 program=$!
 wait_for "$WORK/explorer.out" '^status: 4 items in /e2e/$' 60 || fail "the explorer did not list /e2e/"
-explorer_window=$(xdotool search --sync --name '^Veltrane' | head -1) || fail "no explorer window"
+explorer_window=$(find_window Veltrane) || fail "no explorer window"
 echo "ok: the explorer lists /e2e/ ($(grep '^status:' "$WORK/explorer.out" | tail -1))"
 mark=$(lines "$WORK/explorer.out")
 double_click Docs 0
@@ -227,7 +238,7 @@ mirror_run() {
   wine "$EXE" --cmd mirror --baseurl "$BASE" --rfp /e2e --lfolder "$(winepath -w "$COPY")" \
     > >(sed -u 's/\r$//' >"$WORK/mirror.out") 2>&1 &
   program=$!
-  window=$(xdotool search --sync --name '^Download Folder' | head -1) || fail "no mirror window"
+  window=$(find_window 'Download Folder') || fail "no mirror window"
   sleep 1
   xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
   xdotool key --window "$window" space

@@ -7,6 +7,8 @@
 #include "veltrane/veltraneMain.h"
 #include "winproxy/winproxy.h"
 
+#include <QGuiApplication>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -28,6 +30,12 @@ int main(int argc, char **argv)
     const cmdline::Args args = cmdline::parse();
     const std::optional<std::string> proxyaddr = winproxy::check_and_return_proxy();
     remote::printLine(remote::proxyAuthenticationLine());
+    // The windows grow with the screen's scale (Windows' display setting,
+    // the desktop's elsewhere): laid out for 96 dots per inch, a window at
+    // 150 % is half as large again, rather than its text growing alone
+    // past the room the layout gives it.
+    QGuiApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     if (args.cmd && *args.cmd == "mirror")
         mirrorMain::main(std::nullopt, proxyaddr);
     else
