@@ -2,6 +2,8 @@
 // the bounded parse and the reading of rows, whole and in slices, on the
 // calling thread alone and on the shared parse threads.
 //   scripts/fuzz.sh (builds it with clang into build-fuzz and runs it)
+// The parser's tests run it too, on every input of fuzz/corpus/listing
+// (tests/remote/test_listingcorpus.cpp).
 #include "remote/listing.h"
 #include "remote/listingslices.h"
 #include "remote/nestingscan.h"

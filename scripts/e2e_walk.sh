@@ -32,7 +32,7 @@ OUT=$(cd "$OUT" && pwd)
 rm -f "$OUT"/explorer*.png "$OUT"/explorer*.log "$OUT"/mirror*.png "$OUT"/mirror*.log
 echo "=== building kestrune and the walks in $BUILD (output in $OUT/build.log)"
 if ! { [ -f "$BUILD/CMakeCache.txt" ] || cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo; } >"$OUT/build.log" 2>&1 ||
-   ! cmake --build "$BUILD" -j2 --target kestrune e2e_explorer e2e_mirror >>"$OUT/build.log" 2>&1; then
+   ! cmake --build "$BUILD" -j "$(nproc)" --target kestrune e2e_explorer e2e_mirror >>"$OUT/build.log" 2>&1; then
   tail -n 30 "$OUT/build.log"
   echo "FAILED: build: the targets kestrune, e2e_explorer and e2e_mirror did not build in $BUILD"
   exit 1

@@ -3,23 +3,44 @@
 # ASan, UBSan), builds fuzz_listing and runs it for a fixed number of inputs
 # from a fixed seed, starting from fuzz/corpus/listing. Exits non-zero on any
 # crash, leak, sanitizer report, time-out or memory past the limit; the input
-# that caused it is kept in build-fuzz/artifacts/.
-#   scripts/fuzz.sh [runs]     (default 1000, about a minute on this two-core machine)
+# that caused it is kept in build-fuzz/artifacts/ and copied into
+# fuzz/corpus/listing/ under its SHA-1, where it seeds later runs and the
+# parser's tests read it (ListingCorpus in tests/remote): commit it with
+# the fix.
+#   scripts/fuzz.sh [runs]     (default 1000, about a minute on two cores)
+#
+# One fuzzing process: with a fixed seed its inputs follow from the seeds
+# alone. libFuzzer's -jobs and -fork share what they find between processes
+# as they run, so their inputs would depend on timing; the parser under test
+# spreads its shared parses over the cores by itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-1000}"
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DKESTRUNE_FUZZ=ON -DKESTRUNE_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j2 --target fuzz_listing
+cmake --build build-fuzz -j "$(nproc)" --target fuzz_listing
 
 # libFuzzer adds what it finds to its first corpus folder: a copy, not the
 # seeds in the repository.
 corpus="$(mktemp -d)"
-trap 'rm -rf "$corpus"' EXIT
+started="$(mktemp)"  # what this run writes into the artifacts is newer
+trap 'rm -rf "$corpus" "$started"' EXIT
 cp fuzz/corpus/listing/* "$corpus"/
 mkdir -p build-fuzz/artifacts
 # -max_len reaches pages nested past the bound of open elements; the parser's
 # own memory bound is 128 MiB, with the sanitizers' share on top.
+status=0
 build-fuzz/fuzz/fuzz_listing -runs="$runs" -seed=1 -max_len=1048576 -rss_limit_mb=2048 -timeout=30 \
-  -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 "$corpus"
+  -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 "$corpus" || status=$?
+if [ "$status" -ne 0 ]; then
+  found=0
+  while IFS= read -r -d '' artifact; do
+    hash=$(sha1sum "$artifact" | cut -c1-40)
+    cp "$artifact" "fuzz/corpus/listing/$hash"
+    echo "fuzz: $(basename "$artifact") is kept as fuzz/corpus/listing/$hash, a seed and a case of the parser's tests"
+    found=1
+  done < <(find build-fuzz/artifacts -maxdepth 1 -type f -newer "$started" -print0)
+  [ "$found" = 1 ] || echo "fuzz: the fuzzer failed (exit $status) and left no input in build-fuzz/artifacts/"
+  exit "$status"
+fi

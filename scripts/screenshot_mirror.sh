@@ -14,7 +14,7 @@ for tool in xvfb-run; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)"; exit 1; }
 done
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" -j2 --target kestrune mirror_window_driver
+cmake --build "$BUILD" -j "$(nproc)" --target kestrune mirror_window_driver
 mkdir -p "$OUT"
 
 DRIVER="$BUILD/bench/mirrorwindow/mirror_window_driver"

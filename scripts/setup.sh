@@ -11,7 +11,14 @@ PACKAGES=(
   libproxy-dev libproxy1-plugin-gsettings libproxy1-plugin-kconfig libproxy1-plugin-webkit
   libgtest-dev libbenchmark-dev libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
   zip unzip python3 time
-  xvfb libx11-dev fonts-crosextra-carlito xdotool
+  # The walks' virtual display (xvfb-run needs xauth, which xvfb only
+  # recommends) and their driver.
+  xvfb xauth libx11-dev xdotool
+  # Fonts, through fontconfig: Carlito stands in for Calibri, the windows'
+  # face; DejaVu is the sans-serif and fixed face of the rest of the text,
+  # and the face Wine draws every text with (scripts/windows-check.sh,
+  # scripts/windows-e2e.sh).
+  fonts-crosextra-carlito fonts-dejavu-core
   # The installation test checks the desktop entry with desktop-file-validate.
   desktop-file-utils
   # The sanitized builds and the fuzzer: clang with its sanitizer runtimes

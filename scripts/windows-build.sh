@@ -5,8 +5,10 @@
 # gumbo and pacparser; zlib is Debian's libz-mingw-w64-dev. Then packs the
 # program with its DLLs and plugins into one zip.
 #
-#   scripts/windows-build.sh [deps|program|all]     (default: all)
+#   scripts/windows-build.sh [setup|deps|program|all]     (default: all)
 #
+# "setup" only installs the packages below and adds the source entries
+# (scripts/test.sh does that first, then builds "deps" in the background).
 # Each built dependency is kept outside the repository in
 # ${KESTRUNE_WIN_CACHE:-/var/cache/kestrune-windows}/<name>-<version>-<hash>
 # (~/.cache/kestrune-windows where the user may not write in /var/cache),
@@ -18,11 +20,19 @@
 # pinned revision (a security update replaced it), the newest revision of
 # the same upstream version in that suite is taken, and said. The program is
 # built in build-win/ and packed as build-win/kestrune-windows-x64.zip.
+# One run at a time builds into the cache: a second waits for the lock
+# ($CACHE/.lock), then takes what the first built. An entry is complete once
+# its .complete is there; one left without it (a stopped build) is built
+# again from nothing.
 set -Eeuo pipefail
 trap 'echo "windows-build: failed (exit $?) at line $LINENO: $BASH_COMMAND"' ERR
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 what=${1:-all}
+case $what in
+  setup|deps|all|program) ;;
+  *) echo "usage: $0 [setup|deps|program|all]" >&2; exit 2 ;;
+esac
 # The machine's cache folder where this user may write there, else the
 # user's own.
 CACHE=${KESTRUNE_WIN_CACHE:-/var/cache/kestrune-windows}
@@ -37,11 +47,16 @@ JOBS=${JOBS:-$(nproc)}
 NICE=(nice -n 10)
 mkdir -p "$SRC"
 
-# Debian packages this build needs beyond those of scripts/setup.sh.
+# Debian packages this build needs (dpkg-dev brings dpkg-source and patch),
+# and those of scripts/windows-e2e.sh, beyond the essential ones.
 PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev libz-mingw-w64-dev libz-mingw-w64 tcl
-  autoconf automake libtool cmake pkg-config python3 zip unzip xz-utils perl make
-  # scripts/windows-e2e.sh: its display, driver and screenshots.
-  xvfb xdotool x11-apps netpbm)
+  autoconf automake libtool cmake pkg-config python3 zip unzip xz-utils perl make gcc git
+  # scripts/windows-e2e.sh: its display (xvfb-run needs xauth, which xvfb only
+  # recommends), driver, screenshots, local server and the fonts Wine draws
+  # with. Wine's own fonts (fonts-wine, a recommendation) stay out: without
+  # them every face, Tahoma and Calibri included, is DejaVu Sans, which the
+  # walk's points on the screen were taken with.
+  xvfb xauth xdotool x11-apps netpbm fonts-dejavu-core)
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 missing=()
@@ -79,6 +94,14 @@ SOURCES
   $SUDO apt-get update -qq
   have_sources || { echo "windows-build: Debian's source entries give no sources (see $SRC_LIST)" >&2; exit 1; }
 fi
+[ "$what" = setup ] && exit 0
+
+# The cache's lock, held until the dependencies are there.
+exec 9>"$CACHE/.lock"
+if ! flock -n 9; then
+  echo "windows-build: waiting for another build into $CACHE to end"
+  flock 9
+fi
 
 # served NAME PINNED SUITE: PINNED when a suite serves it, else the newest
 # revision of the same upstream version that SUITE serves (or PINNED, so
@@ -113,34 +136,41 @@ note_time() { times+=("$(printf '%-10s %-22s %s' "$1" "$2" "$3")"); }
 
 # fetch NAME VERSION [ORIG_TARBALL]: the source package into $SRC/NAME.
 # With ORIG_TARBALL only that file is needed (its .dsc may not be served).
+# A file that a stopped download left short fails its check and is
+# downloaded again.
 fetch() {
   local name=$1 version=$2 orig=${3:-} dir=$SRC/$1 dsc
   dsc=$dir/${name}_${version#*:}.dsc
   mkdir -p "$dir"
   if [ -n "$orig" ]; then
-    [ -s "$dir/$orig" ] && return 0
+    tar -tf "$dir/$orig" >/dev/null 2>&1 && return 0
+    rm -f "$dir/$orig"
   elif [ -s "$dsc" ] && dsc_complete "$dsc"; then
     return 0
+  elif [ -s "$dsc" ]; then
+    (cd "$dir" && rm -f "$(basename "$dsc")" $(dsc_missing "$dsc"))
   fi
   echo "windows-build: downloading the source of $name $version"
   (cd "$dir" && apt-get source --download-only -qq "$name=$version" >"$dir/download.log" 2>&1) || true
   if [ -n "$orig" ]; then
-    [ -s "$dir/$orig" ] || missing_source "$name" "$version" "$orig"
+    tar -tf "$dir/$orig" >/dev/null 2>&1 || missing_source "$name" "$version" "$orig"
   else
     [ -s "$dsc" ] || missing_source "$name" "$version" "$(basename "$dsc")"
-    dsc_complete "$dsc" || missing_source "$name" "$version" "$(dsc_complete "$dsc" list)"
+    dsc_complete "$dsc" || missing_source "$name" "$version" "$(dsc_missing "$dsc")"
   fi
 }
-# dsc_complete DSC [list]: whether every file the .dsc names is there (with
-# "list": prints the missing ones).
-dsc_complete() {
-  local f gone=()
-  for f in $(awk '/^Files:/{on=1;next} /^[^ ]/{on=0} on{print $3}' "$1"); do
-    [ -s "$(dirname "$1")/$f" ] || gone+=("$f")
-  done
-  [ "${2:-}" = list ] && echo "${gone[*]}"
-  ((${#gone[@]} == 0))
+# dsc_missing DSC: the files that the .dsc names and that are not there with
+# the SHA-256 that it gives (the .dsc itself when it names none: cut short).
+dsc_missing() {
+  local dir sum f gone=()
+  dir=$(dirname "$1")
+  while read -r sum _ f; do
+    [ -f "$dir/$f" ] && [ "$(sha256sum <"$dir/$f" | cut -d' ' -f1)" = "$sum" ] || gone+=("$f")
+  done < <(awk '/^Checksums-Sha256:/{on=1;next} /^[^ ]/{on=0} on{print $1, $2, $3}' "$1")
+  grep -q '^Checksums-Sha256:' "$1" || gone+=("$(basename "$1")")
+  echo "${gone[*]}"
 }
+dsc_complete() { [ -z "$(dsc_missing "$1")" ]; }
 missing_source() {
   echo "windows-build: the source of $1 $2 is missing: $3 could not be downloaded." >&2
   echo "windows-build: it needs a deb-src entry of a suite that serves $1 $2 (see $SRC/$1/download.log)." >&2
@@ -331,11 +361,6 @@ build_pacparser() {
   rm -rf "$work"
 }
 
-case $what in
-  deps|all|program) ;;
-  *) echo "usage: $0 [deps|program|all]" >&2; exit 2 ;;
-esac
-
 # Every source is checked first, so that a missing one is named before
 # anything is built.
 fetch sqlite3 "$SQLITE_VERSION"
@@ -365,6 +390,7 @@ want pacparser && build pacparser "$PACPARSER_VERSION" "$PACPARSER_PREFIX" build
 
 echo "windows-build: dependencies"
 printf '  %s\n' "${times[@]}"
+exec 9>&-
 [ "$what" = deps ] && exit 0
 
 # --- The program, with the project's own CMake files.

@@ -46,8 +46,8 @@ bootlog=$WORK/boot.log
 bootpid=$!
 
 # The layer, the code around it that needs neither Qt nor libcurl, and their
-# check program, two compilers at a time, linked statically so that Wine
-# needs no DLL of the toolchain.
+# check program, a compiler per core, linked statically so that Wine needs
+# no DLL of the toolchain.
 mkdir -p "$WORK/obj"
 callers=(src/remote/{printline,localtime,tmpfilename,filetime,userdata,desktop}.cpp
   src/mirror/{localtree,failurereport}.cpp src/winproxy/registry.cpp src/cmdline/cmdline.cpp)
@@ -56,7 +56,7 @@ winsources=()
 for s in "${sources[@]}"; do
   [[ $s == *_posix.cpp ]] || winsources+=("$s")
 done
-printf '%s\n' "${winsources[@]}" | xargs -P 2 -I{} sh -c \
+printf '%s\n' "${winsources[@]}" | xargs -P "$(nproc)" -I{} sh -c \
   'exec "$@" -c "{}" -o "'"$WORK"'/obj/$(echo "{}" | tr / _).o"' _ "${compile[@]}" "${FLAGS[@]}"
 "$CXX" -static -o "$WORK/platformcheck.exe" "$WORK"/obj/*.o -lshell32 -lole32 -ladvapi32
 built=$SECONDS
