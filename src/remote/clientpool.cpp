@@ -66,6 +66,19 @@ public:
         release(c);
     }
 
+    // The idle clients go whole: a client's connections live in its multi
+    // handle, and the lock is not held while they close.
+    void closeIdle()
+    {
+        std::vector<Client> idle;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            idle.swap(m_idle);
+        }
+        for (const Client &c : idle)
+            release(c);
+    }
+
 private:
     static constexpr size_t MAX_IDLE_CLIENTS = 16;
 
@@ -110,6 +123,11 @@ PooledClient::~PooledClient()
 void initClientPool()
 {
     pool();
+}
+
+void closeIdleConnections()
+{
+    pool().closeIdle();
 }
 
 } // namespace remote

@@ -27,4 +27,10 @@ private:
 // Sets up libcurl and the pool (see initNetwork()).
 void initClientPool();
 
+// Closes the connections that the pool's idle clients keep alive, so that
+// no server is left holding them open; the next requests open new ones
+// (the DNS and TLS session caches stay). Clients lent out at the moment
+// keep theirs. Safe to call from any thread while requests run.
+void closeIdleConnections();
+
 } // namespace remote

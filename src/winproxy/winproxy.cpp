@@ -68,7 +68,8 @@ std::string trimmed(const std::string &s)
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
-std::optional<std::string> proxyFromPac(const std::string &pacUrl, const MessageCallback &_msg)
+std::optional<std::string> proxyFromPac(const std::string &pacUrl, const MessageCallback &_msg,
+                                        std::chrono::milliseconds limit)
 {
     showmsg("Downloading pac file from " + remote::maskProxyPassword(pacUrl) + " ", _msg);
     const PacScript fetched = fetchPacScript(pacUrl);
@@ -78,7 +79,7 @@ std::optional<std::string> proxyFromPac(const std::string &pacUrl, const Message
         return std::nullopt;
     }
     showmsg("Evaluating pac_script...", _msg);
-    const PacAnswer answer = findProxyForURL(*fetched.script, SERVER_URL, SERVER_HOST);
+    const PacAnswer answer = findProxyForURL(*fetched.script, SERVER_URL, SERVER_HOST, limit);
     if (!answer.answer || isBlank(*answer.answer)) {
         print("Can not get proxy server address");
         if (!answer.error.empty())
@@ -97,7 +98,7 @@ std::optional<std::string> proxyFromPac(const std::string &pacUrl, const Message
 // Where neither a PAC script nor a fixed proxy is set: the proxy variables
 // of the environment, then the desktop's settings. One line names the
 // source; the proxy is reported as a fixed proxy is.
-std::optional<std::string> proxyFromElsewhere(const MessageCallback &_msg)
+std::optional<std::string> proxyFromElsewhere(const MessageCallback &_msg, std::chrono::milliseconds pacLimit)
 {
     if (const auto variable = remote::environmentProxyVariable(SERVER_URL)) {
         const auto address = remote::environmentProxy(SERVER_URL);
@@ -105,7 +106,7 @@ std::optional<std::string> proxyFromElsewhere(const MessageCallback &_msg)
         showmsg("proxy server: " + shown(address), _msg);
         return address;
     }
-    const DesktopProxy desktop = desktopProxyFor(SERVER_URL, PAC_EVAL_LIMIT);
+    const DesktopProxy desktop = desktopProxyFor(SERVER_URL, pacLimit);
     if (!desktop.asked)
         return std::nullopt;
     if (desktop.entries.empty()) {
@@ -152,7 +153,8 @@ std::optional<std::string> check_and_return_proxy(const MessageCallback &_msg)
     return check_and_return_proxy(currentUserRegistry(), _msg);
 }
 
-std::optional<std::string> check_and_return_proxy(const ValueSource &source, const MessageCallback &_msg)
+std::optional<std::string> check_and_return_proxy(const ValueSource &source, const MessageCallback &_msg,
+                                                  std::chrono::milliseconds pacLimit)
 {
     const Settings settings(source);
     const auto autoConfigUrl = textIfSet(settings.getValue("AutoConfigURL"));
@@ -162,13 +164,13 @@ std::optional<std::string> check_and_return_proxy(const ValueSource &source, con
     std::optional<std::string> address;
     std::optional<std::string> first;  // what the lines show of it
     if (autoConfigUrl) {
-        address = proxyFromPac(trimmed(*autoConfigUrl), _msg);
+        address = proxyFromPac(trimmed(*autoConfigUrl), _msg, pacLimit);
         first = firstOf(address);
         showmsg("Proxy Address: " + shown(first), _msg);
     } else if (proxyEnable && proxyServer) {
         showmsg("proxy server: " + shown(proxyServer), _msg);
         address = first = proxyServer;
-    } else if ((address = proxyFromElsewhere(_msg))) {
+    } else if ((address = proxyFromElsewhere(_msg, pacLimit))) {
         first = firstOf(address);
     } else {
         showmsg("Proxy server is not used.", _msg);

@@ -1,8 +1,10 @@
 #pragma once
 // Proxy discovery: the proxy named by the current user's Windows Internet
 // Settings, through their PAC script or their fixed proxy server.
+#include "winproxy/pacclient.h"
 #include "winproxy/registry.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,9 +32,11 @@ private:
 
 // Finds the user's proxy: the address, or nothing for a direct connection.
 std::optional<std::string> check_and_return_proxy(const MessageCallback &_msg = {});
-// The same with the settings read from `source`.
+// The same with the settings read from `source`; a PAC script, the user's
+// or the desktop's, is given up after `pacLimit`.
 std::optional<std::string> check_and_return_proxy(const ValueSource &source,
-                                                  const MessageCallback &_msg = {});
+                                                  const MessageCallback &_msg = {},
+                                                  std::chrono::milliseconds pacLimit = PAC_EVAL_LIMIT);
 
 // Passes the text to `_msg` when given, else prints it.
 void showmsg(const std::string &text, const MessageCallback &_msg = {});

@@ -1,12 +1,19 @@
-// Requests sent one after another from threads that each live for one
-// request, as the explorer's navigations are: they share one connection.
+// The connections that requests use: requests sent one after another from
+// threads that each live for one request, as the explorer's navigations
+// are, share one; requests at the same time have their own; closing the
+// idle ones leaves those in use alone.
 #include "listingserver.h"
+#include "remote/clientpool.h"
+#include "remote/http.h"
 #include "remote/listing.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
+#include <utility>
 #include <vector>
 
 TEST(Connections, FreshThreadsReuseOneConnection)
@@ -45,4 +52,50 @@ TEST(Connections, RequestsAtTheSameTimeUseConnectionsOfTheirOwn)
         t.join();
     EXPECT_EQ(listed, 24);
     EXPECT_LE(server.connectionCount(), 8);
+}
+
+TEST(Connections, ClosingTheIdleOnesSparesATransferUnderWay)
+{
+    testsupport::ListingServer server;
+    server.addFile("/d/a.doc", "x");
+    const std::string body(200000, 'b');
+    server.addFile("/big.bin", body);
+    server.setStalled("/big.bin", true);  // half the body, then nothing until released
+    const auto listed = [&] {
+        const auto entries = remote::httpdir(remote::ProxySettings(), std::string("/d/"), server.baseUrl());
+        return entries && entries->size() == 1;
+    };
+
+    std::promise<void> begun;
+    std::string received, failure;
+    std::thread transfer([&] {
+        remote::StreamHandlers handlers;
+        bool first = true;
+        handlers.onChunk = [&](const char *data, std::size_t n) {
+            received.append(data, n);
+            if (std::exchange(first, false))
+                begun.set_value();
+        };
+        try {
+            remote::http_request(remote::ProxySettings(), server.baseUrl() + "/big.bin", {}, handlers);
+        } catch (const std::exception &e) {
+            failure = e.what();
+        }
+    });
+    EXPECT_EQ(begun.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+
+    // A listing meanwhile leaves its client idle, with its connection kept.
+    EXPECT_TRUE(listed());
+    EXPECT_EQ(server.connectionCount(), 2);
+    remote::closeIdleConnections();
+    EXPECT_TRUE(listed());
+    EXPECT_EQ(server.connectionCount(), 3);
+
+    // The transfer under way kept its connection, which serves on afterwards.
+    server.setStalled("/big.bin", false);
+    transfer.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(received == body) << received.size() << " bytes";
+    EXPECT_TRUE(listed());
+    EXPECT_EQ(server.connectionCount(), 3);
 }

@@ -1,6 +1,7 @@
 #include "listingserver.h"
 #include "scopedenv.h"
 
+#include "remote/clientpool.h"
 #include "remote/http.h"
 
 #include <httplib.h>
@@ -20,7 +21,8 @@ namespace fs = std::filesystem;
 
 namespace testsupport {
 
-// Holds stalled requests until they are released or the server goes.
+// Holds stalled requests until they are released or the server goes, and
+// ends the pauses of slow answers when it goes.
 struct StallGate {
     std::mutex m;
     std::condition_variable cv;
@@ -34,6 +36,12 @@ struct StallGate {
         while (!closing && stillStalled())
             cv.wait_for(g, std::chrono::milliseconds(20));
         return !closing;
+    }
+    // Sleeps for `d`, or less when the server goes: false then.
+    bool pause(std::chrono::milliseconds d)
+    {
+        std::unique_lock<std::mutex> g(m);
+        return !cv.wait_for(g, d, [this] { return closing; });
     }
     void release()
     {
@@ -222,6 +230,10 @@ void ListingServer::start()
 ListingServer::~ListingServer()
 {
     m_gate->release();
+    // A worker of the library holds a kept-alive connection until the
+    // client closes it or the keep-alive runs out: the program's idle ones
+    // are closed first, so that the server stops at once.
+    remote::closeIdleConnections();
     m_server->stop();
     if (m_thread.joinable())
         m_thread.join();
@@ -442,10 +454,11 @@ void ListingServer::handle(const void *reqp, void *resp)
         m_targets.push_back(req.target);
         m_paths.push_back(req.path);
     }
-    if (const int ms = m_connectLatencyMs; ms > 0 && freshConnection)
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    if (const int ms = m_latencyMs; ms > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    const int connectMs = freshConnection ? m_connectLatencyMs.load() : 0;
+    if (connectMs > 0 && !m_gate->pause(std::chrono::milliseconds(connectMs)))
+        return;
+    if (const int ms = m_latencyMs; ms > 0 && !m_gate->pause(std::chrono::milliseconds(ms)))
+        return;
 
     std::unique_lock<std::mutex> g(m_mutex);
     if (auto f = m_failNext.find(path); f != m_failNext.end() && f->second.remaining > 0) {
@@ -542,8 +555,8 @@ void ListingServer::handle(const void *reqp, void *resp)
     std::atomic<int> *stalledNow = &m_stalledNow;
     auto provide = [content, diskPath, generated, size, cut, chunkDelayMs, stalled, stillStalled, gate,
                     stalledNow](size_t offset, size_t length, httplib::DataSink &sink) -> bool {
-        if (chunkDelayMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(chunkDelayMs));
+        if (chunkDelayMs > 0 && !gate->pause(std::chrono::milliseconds(chunkDelayMs)))
+            return false;
         if (stalled && offset > 0) {
             ++*stalledNow;
             const bool open = gate->wait(stillStalled);
@@ -637,6 +650,8 @@ ForwardProxy::ForwardProxy() : m_server(std::make_unique<httplib::Server>())
 
 ForwardProxy::~ForwardProxy()
 {
+    // As for ListingServer: the kept-alive connections would hold the stop.
+    remote::closeIdleConnections();
     m_server->stop();
     if (m_thread.joinable())
         m_thread.join();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,7 +48,9 @@ struct Discovery {
     std::vector<std::string> reported;  // callback
 };
 
-inline Discovery discover(const winproxy::RegistryValues &values, bool withCallback = false)
+// `pacLimit`: how long a PAC script may run (the program's own by default).
+inline Discovery discover(const winproxy::RegistryValues &values, bool withCallback = false,
+                          std::chrono::milliseconds pacLimit = winproxy::PAC_EVAL_LIMIT)
 {
     Discovery d;
     const winproxy::MemoryValueSource source(values);
@@ -55,7 +58,7 @@ inline Discovery discover(const winproxy::RegistryValues &values, bool withCallb
     if (withCallback)
         callback = [&d](const std::string &text) { d.reported.push_back(text); };
     testing::internal::CaptureStdout();
-    d.address = winproxy::check_and_return_proxy(source, callback);
+    d.address = winproxy::check_and_return_proxy(source, callback, pacLimit);
     d.printed = lines(testing::internal::GetCapturedStdout());
     return d;
 }

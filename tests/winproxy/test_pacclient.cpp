@@ -159,13 +159,14 @@ TEST(PacDiscovery, ALoopingScriptEndsInADirectConnection)
     const std::string pacUrl = server.baseUrl() + "/proxy.pac";
     server.setPage("/proxy.pac", "function FindProxyForURL(url, host) { while (true) {} }",
                    "application/x-ns-proxy-autoconfig");
+    // The program allows 10 s; a second shows the same ending.
     const auto start = std::chrono::steady_clock::now();
-    const auto d = discover({{"AutoConfigURL", pacUrl}});
+    const auto d = discover({{"AutoConfigURL", pacUrl}}, false, std::chrono::seconds(1));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(d.address, std::nullopt);
     EXPECT_TRUE(sameLines(d.printed, {"Downloading pac file from " + pacUrl + " ", "Evaluating pac_script...",
                                       "Can not get proxy server address",
-                                      "Reason: FindProxyForURL gave no answer within 10 s", "Proxy Address: None",
+                                      "Reason: FindProxyForURL gave no answer within 1 s", "Proxy Address: None",
                                       "Setting proxy to None"}));
 }
 
