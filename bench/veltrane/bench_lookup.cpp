@@ -1,8 +1,11 @@
 // Time from Return on a document number in the explorer's address field to
 // the document opened, and the listings it took, against a local archive of
 // 20 meetings with 3,000 documents each and 20 ms per answer: cold (no
-// ranges remembered), warm (the meeting's range remembered) and for a
-// document that arrived after its meeting was last listed.
+// ranges remembered), warm (the meeting's range remembered), for a
+// document that arrived after its meeting was last listed, and for numbers
+// past the newest meeting's Docs folder in its Inbox (a meeting under way):
+// cold, warm (a neighbour of one found there) and one that arrived in Inbox
+// after it was listed.
 // Run: build/bench/veltrane/bench_lookup (offscreen by default).
 #include "desktoprecorder.h"
 #include "docarchive.h"
@@ -134,9 +137,39 @@ int main(int argc, char **argv)
     if (!lookup(late, arrived))
         return 1;
 
+    // The meeting under way: 200 numbers past its Docs folder in its Inbox.
+    const std::string inbox = GROUP + newest.folder + "/Inbox/";
+    const int INBOX = 200;
+    const auto inboxNumber = [&](int k) {
+        return testsupport::docName("R1", newest.year, newest.first + DOCS + 1 + k);
+    };
+    for (int k = 0; k < INBOX; ++k) {
+        const std::string number = inboxNumber(k);
+        server.addFile(inbox + number + ".zip", testzip::bytes({{number + ".docx", "in the inbox"}}));
+    }
+    std::vector<Figure> inboxCold, inboxWarm;
+    for (int k = 10; k < INBOX; k += 40) {
+        QFile::remove(ranges);
+        Figure f;
+        if (!lookup(inboxNumber(k), f) || window.cpath.toStdString() != inbox)
+            return 1;
+        inboxCold.push_back(f);
+        if (!lookup(inboxNumber(k + 1), f) || window.cpath.toStdString() != inbox)
+            return 1;
+        inboxWarm.push_back(f);
+    }
+    const std::string arrivedInInbox = inboxNumber(INBOX);
+    server.addFile(inbox + arrivedInInbox + ".zip", testzip::bytes({{arrivedInInbox + ".docx", "new"}}));
+    Figure inboxArrived;
+    if (!lookup(arrivedInInbox, inboxArrived) || window.cpath.toStdString() != inbox)
+        return 1;
+
     std::printf("%d meetings x %d documents, %d ms per answer\n", MEETINGS, DOCS, LATENCY_MS);
     report("cold (no ranges remembered)", cold);
     report("warm (the meeting's range kept)", warm);
     report("past the newest meeting's last", {arrived});
+    report("newest's Inbox, cold", inboxCold);
+    report("newest's Inbox, warm (a neighbour)", inboxWarm);
+    report("arrived in Inbox since listed", {inboxArrived});
     return 0;
 }

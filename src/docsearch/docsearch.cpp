@@ -6,8 +6,10 @@
 #include "remote/httperror.h"
 #include "remote/textutil.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
+#include <utility>
 
 namespace docsearch {
 
@@ -32,6 +34,43 @@ bool isSideFolder(const std::string &name)
 {
     const std::string l = lower(name);
     return l == "inbox" || l == "late_docs" || l == "latedocs" || l.find("revision") != std::string::npos;
+}
+
+struct Span {
+    long first = 0;
+    long last = 0;
+    int digits = 5;  // of the first number read
+};
+
+// The lowest and highest numbers of group `key` that the files of
+// `entries` are named with; none when no file is.
+std::optional<Span> numbersIn(const std::vector<remote::ListingEntry> &entries, const std::string &key)
+{
+    std::optional<Span> span;
+    for (const auto &entry : entries) {
+        if (entry.isDir())
+            continue;
+        const auto n = numberInName(entry.name, key);
+        if (!n)
+            continue;
+        const long o = n->ordinal();
+        if (!span)
+            span = Span{o, o, n->digits};
+        span->first = std::min(span->first, o);
+        span->last = std::max(span->last, o);
+    }
+    return span;
+}
+
+// The meeting of a kept range.
+Meeting meetingOf(const DocsRange &r)
+{
+    Meeting m;
+    m.folder = r.meeting;
+    m.name = r.name;
+    m.number = int(r.order / 4);
+    m.rank = int(r.order % 4);
+    return m;
 }
 
 } // namespace
@@ -126,21 +165,12 @@ bool DocumentSearch::probe(Probe &p, const std::string &group, const std::string
         }
         p.entries = list(p.docs);
     }
-    p.hasRange = false;
-    for (const auto &entry : *p.entries) {
-        if (entry.isDir())
-            continue;
-        const auto n = numberInName(entry.name, key);
-        if (!n)
-            continue;
-        const long o = n->ordinal();
-        if (!p.hasRange || o < p.first)
-            p.first = o;
-        if (!p.hasRange || o > p.last)
-            p.last = o;
-        if (!p.hasRange)
-            p.digits = n->digits;
-        p.hasRange = true;
+    const auto span = numbersIn(*p.entries, key);
+    p.hasRange = bool(span);
+    if (span) {
+        p.first = span->first;
+        p.last = span->last;
+        p.digits = span->digits;
     }
     p.fromStore = false;
     if (p.hasRange)
@@ -149,7 +179,80 @@ bool DocumentSearch::probe(Probe &p, const std::string &group, const std::string
     return p.hasRange;
 }
 
-// The document in the meeting's Docs listing, else in its side folders.
+// Keeps what the side folder `side.docs` of `side.meeting` lists now in
+// place of what it listed before; forgets it when it lists no numbers.
+void DocumentSearch::keepSide(const std::string &groupId, DocsRange side,
+                              const std::vector<remote::ListingEntry> &entries, const std::string &key)
+{
+    const auto span = numbersIn(entries, key);
+    if (!span) {
+        m_store.forget(groupId, side.docs, Held::Side);
+        return;
+    }
+    side.first = span->first;
+    side.last = span->last;
+    side.digits = span->digits;
+    side.listed = now();
+    m_store.put(groupId, side, Held::Side);
+}
+
+// A side folder kept from an earlier lookup, listed alone: the one whose
+// numbers held this one, else, for a number past every number kept, the
+// one of the newest meeting known whose numbers went on past its Docs
+// folder (a meeting under way). A miss costs that listing, and the search
+// goes on as without it; a side folder is never taken as a bound of what
+// a meeting holds.
+std::optional<Found> DocumentSearch::lookInKeptSide(const std::string &groupId, const std::vector<DocsRange> &known,
+                                                    const DocNumber &number)
+{
+    const long wanted = number.ordinal();
+    const std::vector<DocsRange> sides = m_store.ranges(groupId, Held::Side);
+    const DocsRange *side = nullptr;
+    for (const DocsRange &r : sides)
+        if (!side && wanted >= r.first && wanted <= r.last)
+            side = &r;
+    if (!side) {
+        long newest = -1;
+        long highest = -1;
+        for (const auto *kept : {&known, &sides})
+            for (const DocsRange &r : *kept) {
+                newest = std::max(newest, r.order);
+                highest = std::max(highest, r.last);
+            }
+        const auto docsLast = [&](const DocsRange &r) {
+            for (const DocsRange &d : known)
+                if (d.meeting == r.meeting)
+                    return d.last;
+            return -1L;
+        };
+        // Numbers run on within a year: a new year's are a new meeting's.
+        const auto yearOf = [](long ordinal) { return ordinal / 100000; };
+        if (wanted > highest)
+            for (const DocsRange &r : sides)
+                if (r.order == newest && yearOf(r.last) == yearOf(wanted) && r.last > docsLast(r)
+                    && (!side || r.last > side->last))
+                    side = &r;
+    }
+    if (!side)
+        return std::nullopt;
+    say("Looking in " + side->name + " (" + m_base + side->docs + ")");
+    std::vector<remote::ListingEntry> entries;
+    try {
+        entries = list(side->docs);
+    } catch (const remote::HttpError &e) {
+        if (!isNotFound(e))
+            throw;
+        m_store.forget(groupId, side->docs, Held::Side);
+        return std::nullopt;
+    }
+    keepSide(groupId, *side, entries, number.key);
+    if (const auto name = documentEntry(entries, number))
+        return Found{side->docs, std::move(entries), *name, side->name};
+    return std::nullopt;
+}
+
+// The document in the meeting's Docs listing, else in its side folders;
+// the side folder that holds it is kept.
 std::optional<Found> DocumentSearch::lookAround(Probe &p, const std::string &group, const DocNumber &number)
 {
     if (p.entries)
@@ -166,8 +269,12 @@ std::optional<Found> DocumentSearch::lookAround(Probe &p, const std::string &gro
     for (std::size_t i = 0; i < folders.size() && i < 8; ++i) {
         say("Looking in " + p.meeting.name + " (" + m_base + folders[i] + ")");
         auto entries = list(folders[i]);
-        if (const auto name = documentEntry(entries, number))
+        if (const auto name = documentEntry(entries, number)) {
+            keepSide(m_base + group,
+                     DocsRange{folders[i], p.meeting.folder, p.meeting.name, p.meeting.order(), 0, 0, 5, 0}, entries,
+                     number.key);
             return Found{folders[i], std::move(entries), *name, p.meeting.name};
+        }
         for (const auto &entry : entries)
             if (entry.isDir() && lower(entry.name).find("revision") != std::string::npos)
                 folders.push_back(folders[i] + entry.name + "/");
@@ -197,10 +304,7 @@ Found DocumentSearch::find(const DocNumber &number)
         if (wanted < r.first || wanted > r.last)
             continue;
         Probe p;
-        p.meeting.folder = r.meeting;
-        p.meeting.name = r.name;
-        p.meeting.number = int(r.order / 4);
-        p.meeting.rank = int(r.order % 4);
+        p.meeting = meetingOf(r);
         p.docs = r.docs;
         try {
             probe(p, group, groupId, number.key);
@@ -215,6 +319,9 @@ Found DocumentSearch::find(const DocNumber &number)
             throw notFound(p.meeting.name + " holds " + rangeText(p) + " but lists no " + text);
         break;
     }
+    // None does: a side folder where numbers near it were found.
+    if (const auto found = lookInKeptSide(groupId, known, number))
+        return *found;
 
     say("Looking for the meetings of " + nick + " (" + groupId + ")");
     std::vector<remote::ListingEntry> entries;
@@ -293,17 +400,46 @@ Found DocumentSearch::find(const DocNumber &number)
             // Its range was not what was kept: search again with the new one.
         }
     }
-    // Between two meetings, or outside all of them.
-    const Probe *before = nullptr;
-    const Probe *after = nullptr;
-    for (const Probe &p : probes) {
-        if (!p.hasRange)
-            continue;
-        if (p.last < wanted)
-            before = &p;
-        else if (p.first > wanted && !after)
-            after = &p;
+    // Between two meetings, or outside all of them: the meetings with the
+    // numbers next to it (and those between them that have none), or the
+    // newest ones when it is past them all, may hold it in their side
+    // folders, a meeting under way in its Inbox. A few of them, not all.
+    const auto aroundIt = [&] {
+        long before = -1, after = -1;
+        for (long i = 0; i < long(probes.size()); ++i) {
+            if (!probes[i].hasRange)
+                continue;
+            if (probes[i].last < wanted)
+                before = i;
+            else if (probes[i].first > wanted && after < 0)
+                after = i;
+        }
+        return std::make_pair(before, after);
+    };
+    const auto [beforeAt, afterAt] = aroundIt();
+    const long newestAt = long(probes.size()) - 1;
+    const long from = beforeAt >= 0 ? beforeAt : afterAt >= 0 ? afterAt : newestAt;
+    const long to = afterAt >= 0 ? afterAt : newestAt;
+    std::vector<long> around;
+    for (long i = from; i <= to && around.size() + 1 < MAX_MEETINGS_AROUND; ++i)
+        around.push_back(i);
+    if (around.back() != to)
+        around.push_back(to);
+    for (const long i : around) {
+        Probe &p = probes[i];
+        // A range kept from an earlier lookup is read again: the search
+        // above passed it by without a listing.
+        if (!p.checked)
+            probe(p, group, groupId, number.key);
+        if (const auto found = lookAround(p, group, number))
+            return *found;
+        if (p.hasRange && wanted >= p.first && wanted <= p.last)
+            throw notFound(p.meeting.name + " holds " + rangeText(p) + " but lists no " + text);
     }
+
+    const auto [b, a] = aroundIt();
+    const Probe *before = b >= 0 ? &probes[b] : nullptr;
+    const Probe *after = a >= 0 ? &probes[a] : nullptr;
     if (before && after)
         throw notFound("no meeting of " + nick + " holds it (" + before->meeting.name + " ends with "
                        + numberText(number.key, before->last, before->digits) + ", " + after->meeting.name

@@ -2,13 +2,18 @@
 // Finds the folder that holds a document, given its number: the group's
 // folder, its meetings in order, and a binary search over the ranges of
 // numbers that the meetings' Docs folders hold, helped by the ranges kept
-// from earlier lookups.
+// from earlier lookups. A number that its meeting's Docs folder lacks, or
+// that no Docs folder's range holds, is looked for in the side folders
+// (Inbox, Late_docs, revisions) of the meeting, or of the meetings around
+// it.
 #include "docsearch/docnumber.h"
 #include "docsearch/rangestore.h"
 #include "remote/listing.h"
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -55,12 +60,19 @@ public:
 
     // More listings than this for one lookup end it.
     static constexpr int MAX_LISTINGS = 40;
+    // A number that no meeting's Docs folder holds is looked for in the
+    // side folders of at most this many meetings around it.
+    static constexpr std::size_t MAX_MEETINGS_AROUND = 3;
 
 private:
     struct Probe;
     std::vector<remote::ListingEntry> list(const std::string &path);
     bool probe(Probe &p, const std::string &group, const std::string &groupId, const std::string &key);
     std::optional<Found> lookAround(Probe &p, const std::string &group, const DocNumber &number);
+    std::optional<Found> lookInKeptSide(const std::string &groupId, const std::vector<DocsRange> &known,
+                                        const DocNumber &number);
+    void keepSide(const std::string &groupId, DocsRange side, const std::vector<remote::ListingEntry> &entries,
+                  const std::string &key);
     void say(const std::string &text) const;
 
     std::string m_base;

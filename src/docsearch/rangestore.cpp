@@ -21,6 +21,13 @@ QString q(const std::string &s)
     return QString::fromStdString(s);
 }
 
+// Docs folders and side folders have tables of their own: a file written
+// before side folders were kept reads on as it did.
+QString table(Held held)
+{
+    return held == Held::Docs ? QStringLiteral("ranges") : QStringLiteral("side_ranges");
+}
+
 // Runs `use` on a connection of its own to `file` (connections belong to
 // the thread that made them), made and removed around the call.
 void withDatabase(const std::string &file, const std::function<void(QSqlDatabase &)> &use)
@@ -33,9 +40,11 @@ void withDatabase(const std::string &file, const std::function<void(QSqlDatabase
         // Two explorer windows may look up at the same time.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
         if (db.open()) {
-            QSqlQuery(db).exec(QStringLiteral(
-                "CREATE TABLE IF NOT EXISTS ranges (grp TEXT NOT NULL, docs TEXT NOT NULL, meeting TEXT, name TEXT, "
-                "ord INTEGER, first INTEGER, last INTEGER, digits INTEGER, listed INTEGER, PRIMARY KEY (grp, docs))"));
+            for (const Held held : {Held::Docs, Held::Side})
+                QSqlQuery(db).exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (grp TEXT NOT NULL, docs TEXT NOT "
+                                                  "NULL, meeting TEXT, name TEXT, ord INTEGER, first INTEGER, last "
+                                                  "INTEGER, digits INTEGER, listed INTEGER, PRIMARY KEY (grp, docs))")
+                                       .arg(table(held)));
             use(db);
             db.close();
         }
@@ -56,15 +65,16 @@ std::string RangeStore::perUserFile()
     }
 }
 
-std::vector<DocsRange> RangeStore::ranges(const std::string &group) const
+std::vector<DocsRange> RangeStore::ranges(const std::string &group, Held held) const
 {
     std::vector<DocsRange> found;
     if (m_file.empty())
         return found;
     withDatabase(m_file, [&](QSqlDatabase &db) {
         QSqlQuery query(db);
-        query.prepare(QStringLiteral("SELECT docs, meeting, name, ord, first, last, digits, listed FROM ranges "
-                                     "WHERE grp = ? ORDER BY ord, meeting"));
+        query.prepare(QStringLiteral("SELECT docs, meeting, name, ord, first, last, digits, listed FROM %1 "
+                                     "WHERE grp = ? ORDER BY ord, meeting, docs")
+                          .arg(table(held)));
         query.addBindValue(q(group));
         if (!query.exec())
             return;
@@ -84,20 +94,34 @@ std::vector<DocsRange> RangeStore::ranges(const std::string &group) const
     return found;
 }
 
-void RangeStore::put(const std::string &group, const DocsRange &range) const
+void RangeStore::put(const std::string &group, const DocsRange &range, Held held) const
 {
     if (m_file.empty())
         return;
     withDatabase(m_file, [&](QSqlDatabase &db) {
         QSqlQuery query(db);
-        query.prepare(QStringLiteral("INSERT OR REPLACE INTO ranges "
+        query.prepare(QStringLiteral("INSERT OR REPLACE INTO %1 "
                                      "(grp, docs, meeting, name, ord, first, last, digits, listed) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                          .arg(table(held)));
         for (const QVariant &v : {QVariant(q(group)), QVariant(q(range.docs)), QVariant(q(range.meeting)),
                                   QVariant(q(range.name)), QVariant(qlonglong(range.order)),
                                   QVariant(qlonglong(range.first)), QVariant(qlonglong(range.last)),
                                   QVariant(range.digits), QVariant(qlonglong(range.listed))})
             query.addBindValue(v);
+        query.exec();
+    });
+}
+
+void RangeStore::forget(const std::string &group, const std::string &docs, Held held) const
+{
+    if (m_file.empty())
+        return;
+    withDatabase(m_file, [&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("DELETE FROM %1 WHERE grp = ? AND docs = ?").arg(table(held)));
+        query.addBindValue(q(group));
+        query.addBindValue(q(docs));
         query.exec();
     });
 }

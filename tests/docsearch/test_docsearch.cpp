@@ -80,6 +80,27 @@ protected:
         return "<found>";
     }
 
+    // The folder that holds the number, or why it was not found.
+    std::string outcome(const std::string &number, int *listings)
+    {
+        try {
+            return find(number, listings).folder;
+        } catch (const SearchError &e) {
+            return e.what();
+        }
+    }
+
+    // The meeting folders listed since the last search began.
+    std::vector<std::string> meetingsListed() const
+    {
+        std::vector<std::string> listed;
+        for (const std::string &path : server.requestedPaths())
+            if (path.rfind(GROUP, 0) == 0 && path.size() > GROUP.size()
+                && path.find('/', GROUP.size()) == path.size() - 1)
+                listed.push_back(path);
+        return listed;
+    }
+
     testsupport::ListingServer server;
     std::string base;
     QTemporaryDir dir;
@@ -140,14 +161,112 @@ TEST_F(DocSearch, SideFoldersAndOtherSpellingsOfDocs)
     server.addFile(meeting + "Docs/S2-2400310.zip", "last");
     server.addFile(meeting + "Inbox/S2-2400306.docx", "late");
     server.addFile(meeting + "Inbox/Revisions/S2-2400307.zip", "rev");
-    server.addFile(meeting + "Inbox/S2-2400400.docx", "past the range: not looked for there");
+    server.addFile(meeting + "Inbox/S2-2400400.docx", "past the range, before the next meeting's");
     testsupport::addMeetings(server, GROUP, "S2", {{"TSGS2_170_Lower_2025-01", 25, 1, 3, "docs"}});
 
     QFile::remove(dir.path() + "/ranges.db");
     EXPECT_EQ(find("S2-2400306").folder, meeting + "Inbox/");
     EXPECT_EQ(find("S2-2400307").folder, meeting + "Inbox/Revisions/");
-    EXPECT_THROW(find("S2-2400400"), SearchError);
+    EXPECT_EQ(find("S2-2400400").folder, meeting + "Inbox/");
     EXPECT_EQ(find("S2-2500002").folder, GROUP + "TSGS2_170_Lower_2025-01/docs/");
+}
+
+TEST_F(DocSearch, NumbersPastTheNewestMeetingsDocsAreFoundInItsSideFolders)
+{
+    // The meeting under way: documents past its Docs folder in Inbox,
+    // Late_docs and Inbox/Revisions.
+    const std::string meeting = GROUP + "TSGS2_165_Hyderabad_2024-10/";
+    for (const std::string name : {"Late_docs/S2-2400203.docx", "Late_docs/S2-2400204.docx",
+                                   "Inbox/Revisions/S2-2400207.zip", "Inbox/Revisions/S2-2400208.zip",
+                                   "Inbox/S2-2400205.zip", "Inbox/S2-2400206.zip"})
+        server.addFile(meeting + name, name);
+    struct Case {
+        std::string number;
+        std::string nearby;
+        std::string folder;
+    } const cases[] = {
+        {"S2-2400204", "S2-2400203", "Late_docs/"},
+        {"S2-2400207", "S2-2400208", "Inbox/Revisions/"},
+        {"s2-2400205.zip", "S2-2400206", "Inbox/"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        QFile::remove(dir.path() + "/ranges.db");
+        int cold = 0;
+        const Found found = find(c.number, &cold);
+        EXPECT_EQ(found.folder, meeting + c.folder);
+        EXPECT_EQ(found.name.substr(0, 10), readDocNumber(c.number)->text());
+        EXPECT_EQ(found.meeting, "SA2#165");
+        // The group's folder, a binary search over eight meetings, then
+        // the newest one's listing and its side folders.
+        EXPECT_LE(cold, 1 + 4 + 1 + 3);
+        EXPECT_EQ(meetingsListed(), std::vector<std::string>{meeting});
+        // A number near it: that side folder alone.
+        int warm = 0;
+        EXPECT_EQ(find(c.nearby, &warm).folder, found.folder);
+        EXPECT_EQ(warm, 1);
+    }
+
+    // With Inbox kept from the last case, a document that arrived there
+    // after it was listed is looked for there first.
+    server.addFile(meeting + "Inbox/S2-2400212.zip", "new");
+    int listings = 0;
+    EXPECT_EQ(find("S2-2400212", &listings).folder, meeting + "Inbox/");
+    EXPECT_EQ(listings, 1);
+}
+
+TEST_F(DocSearch, ANumberPastTheNewestMeetingInNoneOfItsFoldersIsNotFoundAsBefore)
+{
+    const std::string meeting = GROUP + "TSGS2_165_Hyderabad_2024-10/";
+    for (const std::string name :
+         {"Inbox/S2-2400205.zip", "Late_docs/S2-2400203.docx", "Inbox/Revisions/S2-2400207.zip"})
+        server.addFile(meeting + name, name);
+    const std::string text = "S2-2400230 was not found: it is past the last document of SA2#165, the newest meeting "
+                             "of SA2 that has any (S2-2400200)";
+    // Cold, then with Inbox kept (asked first, in vain).
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept);
+        QFile::remove(dir.path() + "/ranges.db");
+        if (kept)
+            find("S2-2400205");
+        int listings = 0;
+        EXPECT_EQ(outcome("S2-2400230", &listings), text);
+        // The group's folder, a binary search over eight meetings, the
+        // newest one's listing and its three side folders; no other meeting.
+        EXPECT_LE(listings, 1 + 4 + 1 + 3 + int(kept));
+        EXPECT_EQ(meetingsListed(), std::vector<std::string>{meeting});
+    }
+}
+
+TEST_F(DocSearch, NumbersBetweenTwoMeetingsAreLookedForInTheSideFoldersOfBoth)
+{
+    // A meeting after the newest whose numbers begin some way after its
+    // last; each of the two holds a number between them in a side folder.
+    testsupport::addMeetings(server, GROUP, "S2", {{"TSGS2_166_Orlando_2024-11", 24, 300, 10}});
+    const std::string before = GROUP + "TSGS2_165_Hyderabad_2024-10/";
+    const std::string after = GROUP + "TSGS2_166_Orlando_2024-11/";
+    server.addFile(before + "Late_docs/S2-2400250.docx", "late");
+    server.addFile(after + "Inbox/S2-2400290.zip", "early");
+    struct Case {
+        std::string number;
+        std::string outcome;
+    } const cases[] = {
+        {"S2-2400250", before + "Late_docs/"},
+        {"S2-2400290", after + "Inbox/"},
+        {"S2-2400270", "S2-2400270 was not found: no meeting of SA2 holds it (SA2#165 ends with S2-2400200, "
+                       "SA2#166 begins with S2-2400300)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        QFile::remove(dir.path() + "/ranges.db");
+        int listings = 0;
+        EXPECT_EQ(outcome(c.number, &listings), c.outcome);
+        // The group's folder, a binary search over nine meetings, the two
+        // meetings' listings and a side folder of each.
+        EXPECT_LE(listings, 1 + 4 + 2 + 2);
+        for (const std::string &listed : meetingsListed())
+            EXPECT_TRUE(listed == before || listed == after) << listed;
+    }
 }
 
 TEST_F(DocSearch, NumbersThatDoNotExistNameTheMeetingsAroundThem)
