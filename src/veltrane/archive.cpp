@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 #include "remote/desktop.h"
 #include "remote/utf8.h"
+#include "veltrane/dockinds.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,18 +25,8 @@ namespace archive {
 
 namespace {
 
-const QStringList DOCUMENTS = {QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("ppt"),
-                               QStringLiteral("pptx"), QStringLiteral("pdf"), QStringLiteral("xlsx"),
-                               QStringLiteral("xls")};
-const QStringList WEBPAGES = {QStringLiteral("htm"), QStringLiteral("html")};
 // Large enough that the per-call overhead of the ZIP reader does not count.
 constexpr zip_uint64_t CHUNK = 1 << 20;
-
-QString extension(const std::string &path)
-{
-    const QString p = QString::fromStdString(path);
-    return p.mid(p.lastIndexOf(QLatin1Char('.')) + 1).toLower();
-}
 
 // Every character kept: an entry name may begin with U+FEFF.
 QString qs(const std::string &s)
@@ -225,12 +216,13 @@ QStringList topLevel(const QString &folder)
 
 bool fileext(const std::string &path)
 {
-    return DOCUMENTS.contains(extension(path));
+    const dockinds::DocKind kind = dockinds::kindOf(path);
+    return kind.opens() && kind.kind != dockinds::Kind::WebPage;
 }
 
 bool isHtml(const std::string &path)
 {
-    return WEBPAGES.contains(extension(path));
+    return dockinds::kindOf(path).kind == dockinds::Kind::WebPage;
 }
 
 std::string extractionFolder(const std::string &filename)
@@ -323,12 +315,60 @@ void unzip(const std::string &filename)
     }
 }
 
-void unzip_open(const std::string &filename, const MessageCallback &_msg)
+namespace {
+
+// The top-level names of `folder` that count as its entries.
+QStringList countedEntries(const QString &folder)
+{
+    QStringList entries;
+    const QStringList names = topLevel(folder);
+    for (const QString &name : names)
+        if (!dockinds::isSystemLitter(name.toStdString()))
+            entries << name;
+    return entries;
+}
+
+// The one document among `entries` named after the archive `stem`: the only
+// one whose name begins with it, else the only one that is the stem and an
+// extension. Empty when there is none, or no single one.
+QString documentNamedAfter(const QString &folder, const QStringList &entries, const QString &stem)
+{
+    QStringList beginning, exact;
+    for (const QString &entry : entries) {
+        if (!entry.startsWith(stem, Qt::CaseInsensitive) || !QFileInfo(folder + QLatin1Char('/') + entry).isFile()
+            || !dockinds::kindOf(entry.toStdString()).opens())
+            continue;
+        beginning << entry;
+        if (entry.lastIndexOf(QLatin1Char('.')) == stem.size())
+            exact << entry;
+    }
+    if (beginning.size() == 1)
+        return beginning.front();
+    return exact.size() == 1 ? exact.front() : QString();
+}
+
+} // namespace
+
+docopen::OpenOutcome unzip_open(const std::string &filename, const MessageCallback &_msg)
 {
     unzip(filename);
-    const std::string folder = extractionFolder(filename);
-    const QStringList entries = topLevel(qs(folder));
+    // The entries that count, through the folders that only wrap them.
+    QString folder = qs(extractionFolder(filename));
+    QStringList entries = countedEntries(folder);
+    for (int depth = 0; depth < MAX_WRAPPING_FOLDERS && entries.size() == 1
+                        && QFileInfo(folder + QLatin1Char('/') + entries.front()).isDir();
+         ++depth) {
+        folder += QLatin1Char('/') + entries.front();
+        entries = countedEntries(folder);
+    }
+
+    docopen::OpenOutcome outcome;
+    const auto openEntry = [&](const QString &entry) {
+        remote::os_open_checked((folder + QLatin1Char('/') + entry).toStdString());
+        outcome.opened.push_back({entry.toStdString(), dockinds::kindOf(entry.toStdString()).label});
+    };
     bool openFolder = false;
+    std::string folderNote;
     if (entries.size() <= MAX_OPENTDOCNUM) {
         const std::string text = "Opening (E): " + extractionBaseName(filename);
         if (_msg)
@@ -337,16 +377,32 @@ void unzip_open(const std::string &filename, const MessageCallback &_msg)
             std::cout << text << std::endl;
         for (const QString &entry : entries) {
             const std::string name = entry.toStdString();
-            if (fileext(name) && !entry.startsWith(QLatin1String("~$")))
-                remote::os_open_checked(folder + "/" + name);
-            else
+            const dockinds::DocKind kind = dockinds::kindOf(name);
+            if (!QFileInfo(folder + QLatin1Char('/') + entry).isFile()) {
+                openFolder = true;  // a folder of its own
+            } else if (entry.startsWith(QLatin1String("~$"))) {
+                outcome.notOpened.push_back({name, "an Office lock file"});
                 openFolder = true;
+            } else if (kind.opens()) {
+                openEntry(entry);
+            } else {
+                outcome.notOpened.push_back({name, dockinds::notOpenedReason(kind)});
+                openFolder = true;
+            }
         }
+        if (entries.isEmpty())
+            outcome.notOpened.push_back({QFileInfo(qs(filename)).fileName().toStdString(), "it holds nothing to open"});
     } else {
         openFolder = true;
+        folderNote = std::to_string(entries.size()) + " entries";
+        const QString stem = QFileInfo(qs(filename)).fileName().chopped(4);
+        const QString document = documentNamedAfter(folder, entries, stem);
+        if (!document.isEmpty())
+            openEntry(document);
     }
     if (openFolder)
-        remote::os_open_checked(QFileInfo(qs(folder)).absoluteFilePath().toStdString());
+        docopen::showFolder(folder.toStdString(), folderNote, outcome);
+    return outcome;
 }
 
 } // namespace archive

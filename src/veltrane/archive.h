@@ -2,6 +2,7 @@
 // Documents and web pages told apart by name, ZIP archives unpacked beside
 // themselves and their documents (or their folder) opened on the desktop.
 #include "platform/system.h"
+#include "veltrane/docopen.h"
 
 #include <functional>
 #include <stdexcept>
@@ -31,7 +32,8 @@ inline constexpr int MAX_OPENTDOCNUM = 2;
 
 inline constexpr bool WINDOWS_PATHS = platform::IS_WINDOWS;
 
-// A known document: doc, docx, ppt, pptx, pdf, xlsx, xls (any letter case).
+// A document that the desktop's application opens: office documents, PDF,
+// text, images (dockinds, any letter case); never a file that could run code.
 bool fileext(const std::string &path);
 // A web page: htm, html (any letter case).
 bool isHtml(const std::string &path);
@@ -52,9 +54,18 @@ std::string safeEntryPath(const std::string &entry, bool windowsRules = WINDOWS_
 void unzip(const std::string &filename);
 // Unpacks every entry into `dirname`, created (one level) when missing.
 void unzip_to(const std::string &filename, const std::string &dirname);
-// unzip, then opens the documents of a small archive, or its folder.
-// Without `_msg` its text goes to standard output. An open that the desktop
-// cannot carry out raises remote::DesktopError.
-void unzip_open(const std::string &filename, const MessageCallback &_msg = {});
+// The most folders, each the only entry of the one above it, that the
+// opening of an archive looks through for its entries.
+inline constexpr int MAX_WRAPPING_FOLDERS = 8;
+
+// unzip, then opens the documents of a small archive, or its folder. The
+// entries that count leave out the system litter (dockinds) and look
+// through a folder that wraps them all. At most MAX_OPENTDOCNUM entries:
+// each document among them opens, and anything else (a folder, a file of
+// another kind, one that could run code) shows the folder. More entries
+// show the folder, and the one document named after the archive, if there
+// is one, opens too. Without `_msg` its text goes to standard output. An
+// open that the desktop cannot carry out raises remote::DesktopError.
+docopen::OpenOutcome unzip_open(const std::string &filename, const MessageCallback &_msg = {});
 
 } // namespace archive

@@ -2,6 +2,7 @@
 
 #include "docsearch/docnumber.h"
 #include "veltrane/cascade.h"
+#include "veltrane/dockinds.h"
 #include "veltrane/task.h"
 #include "veltrane/veltraneconfig.h"
 #include "veltrane/veltranesettings.h"
@@ -113,25 +114,35 @@ void MainWindow::completed(bool ok, const QString &base, const QString &path, co
     navigate(cpath, Move::Visit, rows);
 }
 
-void MainWindow::clickToFile(const QString &path)
+void MainWindow::clickToFile(const QString &path, const std::shared_ptr<OpenBatch> &batch)
 {
+    const std::shared_ptr<OpenBatch> files = batch ? batch : OpenBatch::of(1);
+    const int slot = files->take();
+    docopen::OpenOutcome *outcome = &files->outcomeOf(slot);
+    const auto ended = [this, files](bool ok) { batchFileEnded(files, ok); };
     if (veltraneutil::isHtml(path.toStdString())) {
         showmsg(QStringLiteral("Opening %1").arg(path));
-        openInBackground(baseurl + path, true);
+        perform(this, m_reporter.counted([r = m_reporter, url = baseurl + path, outcome] {
+            return openPage(r, url, *outcome);
+        }), ended);
         return;
     }
     QString folder;
     try {
         folder = qs(veltraneconfig::cachefolder());
     } catch (const std::exception &e) {
-        showmsg(QStringLiteral("Can not prepare the cache folder: %1").arg(qs(e.what())));
+        const QString text = QStringLiteral("Can not prepare the cache folder: %1").arg(qs(e.what()));
+        showmsg(text);
+        outcome->failures.push_back(text.toStdString());
+        batchFileEnded(files, false);
         return;
     }
     const QString base = baseurl;
     const QString listedSize = listedSizeOf(path);
-    perform(this, m_reporter.counted([r = m_reporter, base, path, folder, listedSize] {
-        return downloadOpen(r, base, path, folder, listedSize);
-    }));
+    perform(this, m_reporter.counted([r = m_reporter, base, path, folder, listedSize, files, slot, outcome] {
+        return downloadOpen(r, base, path, folder, listedSize, outcome,
+                            [&r, &files, slot](int x) { r.progress_cb(files->progress(slot, x)); });
+    }), ended);
 }
 
 QString MainWindow::listedSizeOf(const QString &path) const
@@ -146,39 +157,54 @@ QString MainWindow::listedSizeOf(const QString &path) const
 }
 
 bool MainWindow::downloadOpen(const Reporter &r, const QString &base, const QString &path, const QString &folder,
-                              const QString &listedSize)
+                              const QString &listedSize, docopen::OpenOutcome *outcome,
+                              const std::function<void(int)> &progress)
 {
     const QString name = fileNameOf(path);
+    docopen::OpenOutcome alone;
+    docopen::OpenOutcome &opened = outcome ? *outcome : alone;
+    const auto bar = [&](int x) { progress ? progress(x) : r.progress_cb(x); };
+    QString said;  // the download's last text: its failure, when it fails
     try {
         r.showmsg(QStringLiteral("Downloading %1").arg(name));
         remote::CnDownloadOptions options;
-        options.pBar = [&r](int x) { r.progress_cb(x); };
+        options.pBar = bar;
         options.cancel = r.cancelFlag();
         options.listedSize = listedSize.toStdString();
         const bool ok = veltraneutil::cn_download(base.toStdString(), path.toStdString(), folder.toStdString(),
-                                                  [&r](const std::string &text) { r.showmsg(qs(text)); }, options);
-        r.progress_cb(100);
-        if (!ok)
+                                                  [&r, &said](const std::string &text) {
+                                                      said = qs(text);
+                                                      r.showmsg(said);
+                                                  }, options);
+        bar(100);
+        if (!ok) {
+            const bool named = said.startsWith(QLatin1String("Can not"));
+            opened.failures.push_back(named ? said.toStdString() : "Can not download: " + name.toStdString());
             return false;
+        }
         r.showmsg(QStringLiteral("Opening %1").arg(name));
         const std::string file = (folder + name).toStdString();
         if (name.toLower().endsWith(QLatin1String(".zip")))
-            return openArchive(r, file);
-        if (veltraneutil::fileext(name.toStdString()))
-            veltraneutil::os_open_checked(file);
+            return openArchive(r, file, &opened);
+        opened.add(docopen::openFile(file));
         return true;
     } catch (const std::exception &e) {
-        r.showmsg(openFailure(name, e));
+        const QString text = openFailure(name, e);
+        r.showmsg(text);
+        opened.failures.push_back(text.toStdString());
     }
     return false;
 }
 
-bool MainWindow::openArchive(const Reporter &r, const std::string &file)
+bool MainWindow::openArchive(const Reporter &r, const std::string &file, docopen::OpenOutcome *outcome)
 {
     const QString folder = qs(archive::extractionFolder(file));
     const bool extractedBefore = QFileInfo(folder).isDir();
     try {
-        veltraneutil::unzip_open(file, [&r](const std::string &text) { r.showmsg(qs(text)); });
+        const docopen::OpenOutcome opened =
+            veltraneutil::unzip_open(file, [&r](const std::string &text) { r.showmsg(qs(text)); });
+        if (outcome)
+            outcome->add(opened);
     } catch (const archive::ArchiveError &e) {
         if (e.file != file)
             throw;  // an inner archive: the outer one and its folder stay
@@ -187,10 +213,27 @@ bool MainWindow::openArchive(const Reporter &r, const std::string &file)
         QFile::remove(qs(file));
         if (!extractedBefore)
             QDir(folder).removeRecursively();
-        r.showmsg(QStringLiteral("%1 (removed from the cache)").arg(qs(e.what())));
+        const QString text = QStringLiteral("%1 (removed from the cache)").arg(qs(e.what()));
+        r.showmsg(text);
+        if (outcome)
+            outcome->failures.push_back(text.toStdString());
         return false;
     }
     return true;
+}
+
+bool MainWindow::openPage(const Reporter &r, const QString &url, docopen::OpenOutcome &outcome)
+{
+    try {
+        veltraneutil::url_open_checked(url.toStdString());
+        outcome.opened.push_back({fileNameOf(url).toStdString(), dockinds::kindOf(url.toStdString()).label});
+        return true;
+    } catch (const std::exception &e) {
+        const QString text = openFailure(url, e);
+        r.showmsg(text);
+        outcome.failures.push_back(text.toStdString());
+    }
+    return false;
 }
 
 QString MainWindow::openFailure(const QString &name, const std::exception &e)

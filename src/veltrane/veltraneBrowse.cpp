@@ -115,14 +115,13 @@ void MainWindow::goUp()
 
 void MainWindow::openCurrent()
 {
-    QModelIndex index = tableView->currentIndex();
-    if (!index.isValid()) {
-        const QModelIndexList selected = tableView->selectionModel()->selectedRows();
-        if (selected.isEmpty())
-            return;
-        index = selected.first();
-    }
-    tableDoubleClicked(tableView->model()->index(index.row(), 0));
+    // The selected rows, else the current one.
+    const QModelIndex current = tableView->currentIndex();
+    QList<int> rows = selectedRowNumbers();
+    if (rows.isEmpty() && current.isValid())
+        rows << current.row();
+    if (!rows.isEmpty())
+        openRows(rows, current.isValid() ? current.row() : -1);
 }
 
 void MainWindow::filterTextChanged(const QString &text)

@@ -45,6 +45,7 @@ MainWindow::MainWindow(const QString &baseurl, const QString &path, const QStrin
     : m_reporter(this), m_settings(settings)
 {
     connect(tableView, &QTableView::doubleClicked, this, &MainWindow::tableDoubleClicked);
+    connect(tableView, &QTableView::pressed, this, &MainWindow::rememberPressSelection);
     connect(this, &MainWindow::sigCursorRestore, this, &MainWindow::sigCursorRestoreEmitted);
     connect(filterInput, &QLineEdit::textChanged, this, &MainWindow::filterTextChanged);
     qApp->installEventFilter(this);
@@ -286,13 +287,16 @@ void MainWindow::tableDoubleClicked(const QModelIndex &index)
 {
     if (!index.isValid() || index.column() != 0)
         return;
-    const QAbstractItemModel *model = tableView->model();
-    const QString name = model->index(index.row(), 0).data().toString();
-    const QString type = model->index(index.row(), 1).data().toString();
-    if (type == QLatin1String("<DIR>"))
-        clickToFolder(cpath + name + QLatin1Char('/'));
-    else if (type == QLatin1String("<FILE>"))
-        clickToFile(cpath + name);
+    // On one of several selected rows it opens them all, selected again:
+    // its first click left that row alone selected.
+    const QString name = tableView->model()->index(index.row(), 0).data().toString();
+    QList<int> rows{index.row()};
+    if (m_pressSelection.contains(name)) {
+        selectNames(m_pressSelection, name);
+        rows = selectedRowNumbers();
+    }
+    m_pressSelection.clear();
+    openRows(rows, index.row());
 }
 
 void MainWindow::sigCursorRestoreEmitted()

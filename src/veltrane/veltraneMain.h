@@ -2,7 +2,9 @@
 #include "cmdline/cmdline.h"
 #include "docsearch/docnumber.h"
 #include "remote/listing.h"
+#include "veltrane/docopen.h"
 #include "veltrane/navhistory.h"
+#include "veltrane/openbatch.h"
 #include "veltrane/veltraneWindow.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/windowguard.h"
@@ -74,14 +76,22 @@ public:
     void labelDownloadLeftClicked() override;
     void textInputTextChanged(const QString &text) override;
     void textInputReturnPressed() override;
-    virtual void clickToFile(const QString &path);
+    // One of the files of `batch` (an Enter or double-click on several
+    // rows); the status line names what they opened once the last has
+    // ended. Without `batch`, the file alone.
+    virtual void clickToFile(const QString &path, const std::shared_ptr<OpenBatch> &batch = {});
+    // Opens the table's `rows` (model rows, in the table's order) as one
+    // Enter or double-click does (openchoice): a folder alone is entered,
+    // files open together. `current` is the row acted on, -1 for none.
+    void openRows(const QList<int> &rows, int current);
 
     // Through the folders visited: back (-1) and forward (1); none left
     // does nothing.
     void goHistory(int step);
     // The parent folder; at "/" nothing.
     void goUp();
-    // Like a double-click on the current row's name.
+    // Enter: opens the selected rows (else the current one) as a
+    // double-click on one of them does.
     void openCurrent();
     // Shows only the rows whose name contains `text`, with the count.
     void filterTextChanged(const QString &text);
@@ -129,11 +139,16 @@ public:
 
     // Background tasks of the actions.
     // `listedSize`: the row's size text; a body outside it is not kept.
+    // What was opened, or what failed, goes to `outcome`; the download's
+    // progress to `progress`, else to the bar.
     static bool downloadOpen(const Reporter &r, const QString &base, const QString &path, const QString &folder,
-                             const QString &listedSize = QString());
+                             const QString &listedSize = QString(), docopen::OpenOutcome *outcome = nullptr,
+                             const std::function<void(int)> &progress = {});
     // Unpacks and opens a cached archive; one that is no archive is removed
     // from the cache.
-    static bool openArchive(const Reporter &r, const std::string &file);
+    static bool openArchive(const Reporter &r, const std::string &file, docopen::OpenOutcome *outcome = nullptr);
+    // Opens a web page of the server in the browser.
+    static bool openPage(const Reporter &r, const QString &url, docopen::OpenOutcome &outcome);
     static QString openFailure(const QString &name, const std::exception &e);
     // The names that failed go to `failed`; true when none did.
     // `listedSizes`: the rows' size texts by name (see downloadOpen).
@@ -193,6 +208,14 @@ private:
     // Opens on a worker thread, where the desktop's answer may be awaited;
     // a failure shows in the status line.
     void openInBackground(const QString &target, bool isUrl);
+    // The end of one file of `batch`, on the GUI thread.
+    void batchFileEnded(const std::shared_ptr<OpenBatch> &batch, bool ok);
+    // Selected rows, once each, in the table's order.
+    QList<int> selectedRowNumbers() const;
+    // Before a double-click: the rows selected when its first click came on
+    // one of them (a click on one of several selected rows leaves it alone
+    // selected once the button is released).
+    void rememberPressSelection(const QModelIndex &pressed);
 
     struct Launches;
     void launchNext(const std::shared_ptr<Launches> &run);
@@ -220,6 +243,7 @@ private:
     bool m_tableShowsFolder = false;  // the table holds the rows of m_shown
     bool m_restoreView = false;       // the latest navigation comes back to a folder
     QString m_selectAfterLoad;        // the folder that a move up came from
+    QStringList m_pressSelection;     // see rememberPressSelection
     ExplorerSettings *m_settings = nullptr;
 };
 

@@ -74,7 +74,7 @@ TEST(ArchiveNames, KnownDocumentsAndWebPages)
     } const cases[] = {
         {"Report.DOCX", true, false}, {"x.pdf", true, false},        {"a.ppt", true, false},
         {"b.PPTX", true, false},      {"c.xls", true, false},        {"d.xlsx", true, false},
-        {"e.doc", true, false},       {"archive.tar.gz", false, false}, {"notes.txt", false, false},
+        {"e.doc", true, false},       {"archive.tar.gz", false, false}, {"notes.txt", true, false},
         {"README", false, false},     {"doc", true, false},          {"index.HTM", false, true},
         {"page.html", false, true},   {"/ftp/a.b/index.htm", false, true}, {"x.zip", false, false},
     };
@@ -147,7 +147,7 @@ TEST_F(ArchiveTest, OtherEntriesOpenTheFolderLast)
         const char *base;
         std::vector<testzip::Entry> entries;
     } const cases[] = {
-        {"text", {{"notes.txt", "n"}, {"a.docx", "A"}}},
+        {"other", {{"notes.dat", "n"}, {"a.docx", "A"}}},
         {"lock", {{"~$a.docx", "lock"}, {"a.docx", "A"}}},
         {"sub", {{"docs/", ""}, {"a.docx", "A"}}},
     };
@@ -166,6 +166,101 @@ TEST_F(ArchiveTest, ThreeEntriesOpenOnlyTheFolderWithoutText)
     EXPECT_TRUE(messages.empty());
 }
 
+// What counts as an entry, and which entries open, by their kind.
+TEST_F(ArchiveTest, EntriesThatCountOpenByTheirKind)
+{
+    struct Case {
+        const char *base;
+        std::vector<testzip::Entry> entries;
+        std::vector<std::string> opened;  // below the extraction folder; "" for the folder itself
+        const char *text;
+    } const cases[] = {
+        {"text", {{"notes.txt", "n"}}, {"notes.txt"}, "Opened notes.txt (text file)"},
+        {"S2-2400001",
+         {{"S2-2400001/S2-2400001.docx", "d"},
+          {"__MACOSX/S2-2400001/._S2-2400001.docx", "fork"},
+          {"__MACOSX/._S2-2400001", "fork"}},
+         {"S2-2400001/S2-2400001.docx"}, "Opened S2-2400001.docx (Word document)"},
+        {"litter",
+         {{".DS_Store", "s"}, {"._a.docx", "fork"}, {"Thumbs.db", "t"}, {"desktop.ini", "i"}, {"a.docx", "A"}},
+         {"a.docx"}, "Opened a.docx (Word document)"},
+        {"wrapped", {{"w/", ""}, {"w/in/", ""}, {"w/in/a.pdf", "A"}, {"w/in/.DS_Store", "s"}},
+         {"w/in/a.pdf"}, "Opened a.pdf (PDF document)"},
+        {"runnable", {{"a.docx", "A"}, {"Setup.EXE", "MZ"}}, {"a.docx", ""},
+         "Opened a.docx (Word document); Setup.EXE was not opened: a program could run code; the folder runnable "
+         "is shown"},
+        {"disguised", {{"w/", ""}, {"w/report.pdf.exe", "MZ"}}, {"w"},
+         "report.pdf.exe was not opened: a program could run code; the folder w is shown"},
+        {"trailing", {{"run.bat.", "@echo"}, {"run.ps1 ", "x"}}, {""},
+         "run.bat. was not opened: a script could run code; run.ps1  was not opened: a script could run code; "
+         "the folder trailing is shown"},
+        {"onlylitter", {{"__MACOSX/._x", "fork"}}, {}, "onlylitter.zip was not opened: it holds nothing to open"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.base);
+        recorder.calls.clear();
+        messages.clear();
+        const std::string folder = dir(c.base);
+        const std::string zip = archive(std::string(c.base) + ".zip", c.entries);
+        const docopen::OpenOutcome outcome =
+            veltraneutil::unzip_open(zip, [this](const std::string &t) { messages.push_back(t); });
+        std::vector<std::string> expected;
+        for (const std::string &p : c.opened)
+            expected.push_back(pathCall(p.empty() ? folder : folder + "/" + p));
+        EXPECT_EQ(recorder.calls, expected);
+        EXPECT_EQ(docopen::outcomeText(outcome), c.text);
+        EXPECT_EQ(messages, std::vector<std::string>{"Opening (E): " + std::string(c.base)});
+    }
+}
+
+// A document with its annexes: more entries than open one by one. The
+// folder shows them all, and the document named after the archive opens
+// before it.
+TEST_F(ArchiveTest, ADocumentWithAnnexesOpensWithItsFolder)
+{
+    struct Case {
+        const char *base;
+        std::vector<testzip::Entry> entries;
+        std::vector<std::string> opened;  // below the extraction folder; "" for the folder itself
+        const char *text;
+    } const cases[] = {
+        {"S2-2400001", {{"S2-2400001.docx", "d"}, {"annex1.xlsx", "1"}, {"annex2.pdf", "2"}},
+         {"S2-2400001.docx", ""},
+         "Opened S2-2400001.docx (Word document); the folder S2-2400001 is shown (3 entries)"},
+        {"S2-2400002", {{"S2-2400002 CR 1234.docx", "d"}, {"Annex A.pdf", "1"}, {"Annex B.pdf", "2"}},
+         {"S2-2400002 CR 1234.docx", ""},
+         "Opened S2-2400002 CR 1234.docx (Word document); the folder S2-2400002 is shown (3 entries)"},
+        // The one that is the archive's name and an extension, in any letter case.
+        {"S2-2400003", {{"s2-2400003.DOC", "d"}, {"S2-2400003_annex.docx", "1"}, {"x.pdf", "2"}},
+         {"s2-2400003.DOC", ""},
+         "Opened s2-2400003.DOC (Word document); the folder S2-2400003 is shown (3 entries)"},
+        {"S2-2400004", {{"S2-2400004_a.docx", "d"}, {"S2-2400004_b.docx", "1"}, {"x.pdf", "2"}}, {""},
+         "The folder S2-2400004 is shown (3 entries)"},
+        {"S2-2400005", {{"S2-2400005.exe", "MZ"}, {"a.docx", "1"}, {"b.pdf", "2"}}, {""},
+         "The folder S2-2400005 is shown (3 entries)"},
+        {"S2-2400006",
+         {{"S2-2400006/", ""}, {"S2-2400006/S2-2400006.docx", "d"}, {"S2-2400006/a.pdf", "1"},
+          {"S2-2400006/b.pdf", "2"}, {"__MACOSX/._S2-2400006", "fork"}},
+         {"S2-2400006/S2-2400006.docx", "S2-2400006"},
+         "Opened S2-2400006.docx (Word document); the folder S2-2400006 is shown (3 entries)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.base);
+        recorder.calls.clear();
+        messages.clear();
+        const std::string folder = dir(c.base);
+        const std::string zip = archive(std::string(c.base) + ".zip", c.entries);
+        const docopen::OpenOutcome outcome =
+            veltraneutil::unzip_open(zip, [this](const std::string &t) { messages.push_back(t); });
+        std::vector<std::string> expected;
+        for (const std::string &p : c.opened)
+            expected.push_back(pathCall(p.empty() ? folder : folder + "/" + p));
+        EXPECT_EQ(recorder.calls, expected);
+        EXPECT_EQ(docopen::outcomeText(outcome), c.text);
+        EXPECT_TRUE(messages.empty());
+    }
+}
+
 TEST_F(ArchiveTest, EmptyArchiveOpensNothing)
 {
     // libzip writes no file for an archive without entries: only the end record.
@@ -181,7 +276,7 @@ TEST_F(ArchiveTest, SecondOpenReusesTheFolderAsItIsNow)
     const std::string zip = archive("again.zip", {{"a.docx", "first"}});
     open(zip);
     writeFile(dir("again/a.docx"), "edited");
-    writeFile(dir("again/notes.txt"), "added later");
+    writeFile(dir("again/notes.dat"), "added later");
     recorder.calls.clear();
 
     EXPECT_EQ(open(zip), (std::vector<std::string>{pathCall(dir("again/a.docx")), pathCall(dir("again"))}));

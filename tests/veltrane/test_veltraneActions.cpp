@@ -273,10 +273,12 @@ TEST_F(ExplorerActions, DoubleClickOnFilesDownloadsIntoTheCacheAndOpens)
         Strings opened;       // new calls of the desktop recorder
         QStringList cached;   // what the cache then holds
     } const cases[] = {
-        {"index.htm", "Opening /ftp/index.htm", {"url " + base.toStdString() + "/ftp/index.htm"}, {}},
-        {"report.doc", "Opening report.doc", {"path " + (cache + "report.doc").toStdString()}, {"report.doc"}},
-        {"notes.txt", "Opening notes.txt", {}, {"notes.txt", "report.doc"}},
-        {"S2-1.zip", "Opening (E): S2-1", {"path " + (cache + "S2-1/a.docx").toStdString()},
+        {"index.htm", "Opened index.htm (web page)", {"url " + base.toStdString() + "/ftp/index.htm"}, {}},
+        {"report.doc", "Opened report.doc (Word document)", {"path " + (cache + "report.doc").toStdString()},
+         {"report.doc"}},
+        {"notes.txt", "Opened notes.txt (text file)", {"path " + (cache + "notes.txt").toStdString()},
+         {"notes.txt", "report.doc"}},
+        {"S2-1.zip", "Opened a.docx (Word document)", {"path " + (cache + "S2-1/a.docx").toStdString()},
          {"S2-1", "S2-1.zip", "notes.txt", "report.doc"}},
         {"gone.doc", "Can not download: gone.doc\n  : ", {}, {"S2-1", "S2-1.zip", "notes.txt", "report.doc"}},
     };
@@ -293,7 +295,8 @@ TEST_F(ExplorerActions, DoubleClickOnFilesDownloadsIntoTheCacheAndOpens)
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(desktop.calls(), expectedCalls);
         EXPECT_EQ(QDir(cache).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), c.cached);
-        EXPECT_EQ(w->progressbar->value(), c.name == "index.htm" ? 0 : 100);
+        // Reset once the file has opened; full after a failed download.
+        EXPECT_EQ(w->progressbar->value(), c.name == "gone.doc" ? 100 : 0);
     }
     EXPECT_EQ(fileText(cache + "report.doc"), "doc bytes");
     EXPECT_EQ(fileText(cache + "S2-1/a.docx"), "docx bytes");
@@ -690,8 +693,10 @@ TEST_F(ExplorerActions, NamesWithBlanksAroundThemOpen)
     for (const QString name : {" lead", "trail "}) {
         SCOPED_TRACE(name.toStdString());
         doubleClick(*w, name);
-        ASSERT_TRUE(waitOnStatus(w->statusbar, [&] { return status(*w) == "Opening " + name.toStdString(); }))
-            << status(*w);
+        // Names without an extension are of no known kind: their folder is shown.
+        ASSERT_TRUE(waitOnStatus(w->statusbar, [&] {
+            return status(*w).rfind(name.toStdString() + " was not opened: its kind is unknown", 0) == 0;
+        })) << status(*w);
         EXPECT_EQ(server.requestedPaths().back(), "/ftp/blanks/" + name.toStdString());
         EXPECT_EQ(fileText(cache + name), name.trimmed().toStdString() + " bytes");
     }
@@ -702,8 +707,8 @@ TEST_F(ExplorerActions, NamesWithBlanksAroundThemOpen)
     EXPECT_EQ(server.requestedTargets().back(), "/ftp/blanks/%20both%20/");
     EXPECT_EQ(status(*w), "1 items in /ftp/blanks/ both /");
     doubleClick(*w, " lead.doc");
-    ASSERT_TRUE(waitUntil([&] { return desktop.calls().size() == 1; })) << status(*w);
-    EXPECT_EQ(desktop.calls(), Strings{"path " + (cache + " lead.doc").toStdString()});
+    ASSERT_TRUE(waitUntil([&] { return desktop.calls().size() == 3; })) << status(*w);
+    EXPECT_EQ(desktop.calls().back(), "path " + (cache + " lead.doc").toStdString());
     EXPECT_EQ(fileText(cache + " lead.doc"), "inner bytes");
 }
 

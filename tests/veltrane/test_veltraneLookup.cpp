@@ -108,7 +108,9 @@ TEST_F(ExplorerLookup, ALinkToADocumentShowsItsFolderAndOpensIt)
     // tells what it is.
     server.addFile("/ftp/tsg_ran/README", "read me");
     typeAddress(*w, base + "/ftp/tsg_ran/README");
-    ASSERT_TRUE(waitOnStatus(w->statusbar, [&] { return status(*w) == "Opening README"; })) << status(*w);
+    ASSERT_TRUE(waitOnStatus(w->statusbar, [&] {
+        return status(*w).rfind("README was not opened: its kind is unknown", 0) == 0;
+    })) << status(*w);
     EXPECT_EQ(w->cpath, "/ftp/tsg_ran/");
     EXPECT_EQ(currentName(*w), "README");
 }
