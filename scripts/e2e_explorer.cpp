@@ -130,7 +130,7 @@ int main(int argc, char **argv)
                            QStringLiteral("--lfolder"), QString::fromStdString(downloads)};
 
     Followed explorer("the explorer", outdir + "/explorer.log");
-    Walk walk("explorer");
+    Walk walk("explorer", outdir);
     walk.watch(explorer);
     Window w = 0;
     // What a step clicks, where the explorer says it is now: a row by the

@@ -193,7 +193,7 @@ int main(int argc, char **argv)
                            QStringLiteral("--rfp"),     QString::fromStdString(RFP),
                            QStringLiteral("--lfolder"), QString::fromStdString(dest)};
 
-    Walk walk("mirror");
+    Walk walk("mirror", outdir);
     const auto status = [&](Followed &p, const std::string &pattern, std::size_t from,
                             std::chrono::milliseconds wait = STATUS_WAIT) {
         const auto line = p.waitLine(std::regex(pattern), from, wait);

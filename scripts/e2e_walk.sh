@@ -29,7 +29,7 @@ for tool in xvfb-run xdotool; do
 done
 mkdir -p "$OUT"
 OUT=$(cd "$OUT" && pwd)
-rm -f "$OUT"/explorer*.png "$OUT"/explorer*.log "$OUT"/mirror*.png "$OUT"/mirror*.log
+rm -f "$OUT"/explorer*.png "$OUT"/explorer*.log "$OUT"/mirror*.png "$OUT"/mirror*.log "$OUT"/failed-*.png
 echo "=== building kestrune and the walks in $BUILD (output in $OUT/build.log)"
 if ! { [ -f "$BUILD/CMakeCache.txt" ] || cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo; } >"$OUT/build.log" 2>&1 ||
    ! cmake --build "$BUILD" -j "$(nproc)" --target kestrune e2e_explorer e2e_mirror >>"$OUT/build.log" 2>&1; then

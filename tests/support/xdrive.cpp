@@ -471,6 +471,14 @@ bool Walk::step(const std::string &name, const std::function<std::string()> &bod
         return true;
     } catch (const std::exception &e) {
         std::cout << "FAILED: " << m_name << " " << m_number << " " << name << ": " << e.what() << std::endl;
+        if (!m_shots.empty()) {
+            // What the screen showed then, whatever the step was looking at.
+            try {
+                shoot(DefaultRootWindow(display()),
+                      m_shots + "/failed-" + m_name + "-" + std::to_string(m_number) + ".png");
+            } catch (const std::exception &) {
+            }
+        }
         for (Followed *p : m_seen)
             std::cout << "  the end of " << p->name() << "'s output (" << p->endText() << ", all of it in "
                       << p->logFile() << "):\n"

@@ -141,7 +141,9 @@ std::string literal(const std::string &text);
 // the programs it watches must still run and be free of sanitizer reports.
 class Walk {
 public:
-    explicit Walk(std::string name) : m_name(std::move(name)) {}
+    // A failed step leaves a screenshot of the whole screen in `shots`
+    // (when given): failed-<walk>-<step number>.png.
+    explicit Walk(std::string name, std::string shots = {}) : m_name(std::move(name)), m_shots(std::move(shots)) {}
     void watch(Followed &program);
     void unwatch(Followed &program);
     // Runs `body`, whose text tells what it saw. A failure is printed as
@@ -153,6 +155,7 @@ public:
 
 private:
     std::string m_name;
+    std::string m_shots;
     std::vector<Followed *> m_watched;
     std::vector<Followed *> m_seen;
     int m_number = 0;
