@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "remote/localname.h"
 #include "remote/textutil.h"
 #include "remote/tmpfilename.h"
 
@@ -133,6 +134,19 @@ void removeCopyRecord(const fs::path &copy)
     } catch (const fs::filesystem_error &) {
         // A record left over names a copy that is gone: it counts for nothing.
     }
+}
+
+std::optional<std::string> freeNumberedName(const std::string &folder, const std::string &name)
+{
+    for (int n = 2; n <= MAX_COPIES; ++n) {
+        const std::string candidate = numberedName(name, n);
+        if (isRecordFolderName(candidate))
+            continue;
+        const fs::path path = platform::localPath(folder + candidate);
+        if (!platform::fileInfo(path) && !readCopyRecord(path))
+            return candidate;
+    }
+    return std::nullopt;
 }
 
 } // namespace remote

@@ -38,4 +38,13 @@ void writeCopyRecord(const std::filesystem::path &copy, const CopyRecord &record
 // Removes the record of `copy`, if any; errors are ignored.
 void removeCopyRecord(const std::filesystem::path &copy);
 
+// How many numbered names (numberedName) the copies of one name may take
+// in a folder.
+inline constexpr int MAX_COPIES = 100;
+
+// The first numbered name from "name (2)" on that neither a file nor a
+// record takes in `folder` (a folder's text ending with a separator), for a
+// copy that can not go where it should; nothing when all are taken.
+std::optional<std::string> freeNumberedName(const std::string &folder, const std::string &name);
+
 } // namespace remote

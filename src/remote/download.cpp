@@ -251,9 +251,6 @@ void ensureFolder(const std::string &lfolder)
         platform::createFolder(folder);
 }
 
-// How many numbered names a file's copies may take in one folder.
-constexpr int MAX_COPIES = 100;
-
 // Where the explorer's copy of a file goes in its folder.
 struct CopyChoice {
     std::string name;      // of the copy
@@ -295,20 +292,6 @@ std::optional<CopyChoice> chooseCopy(const std::string &lfolder, const std::stri
         return CopyChoice{*ours, false};
     if (free)
         return CopyChoice{*free, false};
-    return std::nullopt;
-}
-
-// A free numbered name for a copy that can not go where it should.
-std::optional<std::string> besideName(const std::string &lfolder, const std::string &name)
-{
-    for (int n = 2; n <= MAX_COPIES; ++n) {
-        const std::string candidate = numberedName(name, n);
-        if (isRecordFolderName(candidate))
-            continue;
-        const fs::path path = platform::localPath(lfolder + candidate);
-        if (!platform::fileInfo(path) && !readCopyRecord(path))
-            return candidate;
-    }
     return std::nullopt;
 }
 
@@ -402,7 +385,7 @@ CnDownloadResult cn_download(const ProxySettings &proxy, const std::string &url,
     // the new one goes beside it.
     std::string placed = choice->name;
     if (!tmp->commitUnlessHeld(target)) {
-        const auto beside = besideName(lfolder, name);
+        const auto beside = freeNumberedName(lfolder, name);
         if (!beside)
             return fail(choice->name + " is in use, and there are " + std::to_string(MAX_COPIES)
                         + " other files of that name beside it");

@@ -4,7 +4,6 @@
 #include "platform/paths.h"
 #include "remote/copyrecord.h"
 #include "remote/desktop.h"
-#include "remote/localname.h"
 #include "remote/printline.h"
 #include "remote/tmpfilename.h"
 #include "remote/utf8.h"
@@ -315,18 +314,15 @@ QString placeExtraction(PartFolder &fresh, const QString &folder, const std::str
     }
     const int cut = lastSeparator(folder);
     const std::string name = folder.mid(cut + 1).toStdString();
-    for (int n = 2; n <= 100; ++n) {
-        const QString beside = folder.left(cut + 1) + qs(remote::numberedName(name, n));
-        if (QFileInfo::exists(beside))
-            continue;
-        moveFolder(fresh.path(), beside, filename);
-        fresh.keep();
-        held = name + (existing.isDir() ? " is in use" : " is taken by a file") + ": the new extraction is "
-            + remote::numberedName(name, n);
-        return beside;
-    }
-    throw ArchiveError("Can not extract archive " + filename + ": " + folder.toStdString()
-                       + " is in use, and so are the numbered folders beside it");
+    const auto free = remote::freeNumberedName(folder.left(cut + 1).toStdString(), name);
+    if (!free)
+        throw ArchiveError("Can not extract archive " + filename + ": " + folder.toStdString()
+                           + " can not be replaced, and the numbered names beside it are taken");
+    const QString beside = folder.left(cut + 1) + qs(*free);
+    moveFolder(fresh.path(), beside, filename);
+    fresh.keep();
+    held = name + (existing.isDir() ? " is in use" : " is taken by a file") + ": the new extraction is " + *free;
+    return beside;
 }
 
 } // namespace
