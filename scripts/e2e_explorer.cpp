@@ -41,6 +41,8 @@ const std::string MEETING_NAME = "TSGS2_165_Hyderabad_2024-10";
 const std::string MEETING = AREA + MEETING_NAME + "/";
 const std::string DOCS = MEETING + "Docs/";
 const std::string DATE = "2024/10/18 09:12";
+const std::string REPORT = "Draft_Report_v1.docx";
+const std::string OLDER_REPORTS = AREA + "TSGS2_164_Maastricht_2024-08/Report/";
 // Generous: a sanitized build is several times slower than a normal one.
 constexpr auto STATUS_WAIT = 20s;
 
@@ -80,6 +82,9 @@ Tree serve(testsupport::ListingServer &s)
     s.addGeneratedFile("/ftp" + DOCS + "TDoc_List_Meeting_SA2#165.xlsx", 251904, "2024/10/18 23:58");
     ++t.docsItems;
     s.addGeneratedFile("/ftp" + MEETING + "Inbox/Agenda_with_Tdocs_Day5.docx", 88000, DATE);
+    // Two meetings' reports of one name.
+    s.addFile("/ftp" + MEETING + "Report/" + REPORT, "SA2#165 draft report", "2024/10/25 17:00");
+    s.addFile("/ftp" + OLDER_REPORTS + REPORT, "SA2#164 draft report", "2024/08/30 16:20");
     return t;
 }
 
@@ -325,6 +330,64 @@ int main(int argc, char **argv)
         check(server.requestsOf("/ftp" + DOCS + "S2-2409015.zip") == before + 1, "the document was not fetched");
         shootSettled(w, outdir + "/explorer-lookup-100.png");
         return "says \"" + shown + "\"";
+    });
+
+    // What the stand-in opener was asked to open, one path a line.
+    const std::string openerLog = work + "/xdg-open.log";
+    const auto openedPaths = [&] {
+        std::vector<std::string> paths;
+        std::istringstream lines(readFile(openerLog));
+        for (std::string line; std::getline(lines, line);)
+            paths.push_back(line);
+        return paths;
+    };
+    // Double-clicks the row `name` of the folder shown (listed from `m` on)
+    // and gives the path that the opener was then asked to open.
+    const auto openRow = [&](const std::string &name, std::size_t m) {
+        const std::size_t before = openedPaths().size();
+        clickOn(row(name, m), 2);
+        status(explorer, "^status: Opening " + literal(name) + "$", m);
+        check(waitUntil([&] { return openedPaths().size() > before; }, STATUS_WAIT),
+              "the opener was not asked to open " + name);
+        return openedPaths().back();
+    };
+    const std::string serverReports = "/ftp" + OLDER_REPORTS, meetingReports = SERVER_MEETING + "Report/";
+    std::string olderCopy;
+    ok = ok && walk.step("two meetings' reports of one name (double-clicked)", [&] {
+        std::size_t m = explorer.mark();
+        typeAddress(base + MEETING + "Report/");
+        status(explorer, itemsIn(1, meetingReports), m);
+        const std::string newer = openRow(REPORT, m);
+        check(readFile(newer) == "SA2#165 draft report", "SA2#165's report opened as \"" + readFile(newer) + "\"");
+        m = explorer.mark();
+        const int before = server.requestsOf(serverReports + REPORT);
+        typeAddress(base + OLDER_REPORTS);
+        status(explorer, itemsIn(1, serverReports), m);
+        olderCopy = openRow(REPORT, m);
+        check(server.requestsOf(serverReports + REPORT) == before + 1, "SA2#164's report was not fetched");
+        check(olderCopy != newer, "both reports opened from " + newer);
+        check(readFile(olderCopy) == "SA2#164 draft report",
+              "SA2#164's report opened as \"" + readFile(olderCopy) + "\"");
+        return "each opened its own text: " + newer + ", " + olderCopy;
+    });
+
+    ok = ok && walk.step("a report uploaded anew opens its new text (F5, double-click)", [&] {
+        // Unchanged, its copy opens with no request.
+        std::size_t m = explorer.mark();
+        int before = server.requestsOf(serverReports + REPORT);
+        clickOn(row(REPORT, m), 2);
+        status(explorer, "^status: " + literal(REPORT) + " already is downloaded$", m);
+        check(server.requestsOf(serverReports + REPORT) == before, "the unchanged report was fetched again");
+        server.addFile(serverReports + REPORT, "SA2#164 draft report, revised after the meeting", "2024/09/06 08:30");
+        m = explorer.mark();
+        pressKeys(w, {QStringLiteral("F5")});
+        status(explorer, itemsIn(1, serverReports), m);
+        before = server.requestsOf(serverReports + REPORT);
+        const std::string opened = openRow(REPORT, m);
+        check(server.requestsOf(serverReports + REPORT) == before + 1, "the new upload was not fetched");
+        check(readFile(opened) == "SA2#164 draft report, revised after the meeting",
+              "the new upload opened as \"" + readFile(opened) + "\"");
+        return "unchanged: no request; uploaded anew: fetched once and opened from " + opened;
     });
 
     const std::string chosen = "S2-2409017.zip";

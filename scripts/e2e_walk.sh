@@ -3,13 +3,15 @@
 # step: the real executable on a virtual X display (its own xvfb-run),
 # against local listing servers, driven with xdotool (real pointer and key
 # events). The explorer walk browses, goes back, forward and up, reloads,
-# filters, sorts, takes typed addresses, downloads a file, sends a folder to
-# a mirror window and closes; the mirror walk starts, stops, restarts, runs
+# filters, sorts, takes typed addresses, opens two meetings' reports of one
+# name and one uploaded anew (checking the text of what it opened),
+# downloads a file, sends a folder to a mirror window and closes; the
+# mirror walk starts, stops, restarts, runs
 # to the end, opens the copy, runs again, and closes a window mid-download.
 # Each step is printed as it passes; the first that fails prints
 # "FAILED: <walk> <n> <step>: <why>" with the end of the program's output,
 # and the script exits non-zero. The desktop opener is a stand-in `xdg-open`
-# that only logs what it is asked to open.
+# that only logs what it is asked to open (xdg-open.log in the walk's folder).
 #
 #   scripts/e2e_walk.sh [BUILD_DIR] [OUT_DIR] [all|explorer|mirror]
 #

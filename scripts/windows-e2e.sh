@@ -223,8 +223,10 @@ sleep 1
 shoot "$explorer_window" "$OUT/explorer_$SCALE.png"
 double_click R1-2400001.zip "$mark"
 wait_for "$WORK/explorer.out" '^status: Can not open .*R1-2400001\.doc' 60 || fail "the archive was not opened"
-CACHE="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Kestrune/veltranecache"
-cmp -s "$TREE/Docs/R1-2400001.zip" "$CACHE/R1-2400001.zip" || fail "the archive is not in %APPDATA%\\Kestrune\\veltranecache"
+# The cache keeps the copy by server and remote path.
+CACHE="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Kestrune/veltranecache/127.0.0.1_$PORT/e2e/Docs"
+cmp -s "$TREE/Docs/R1-2400001.zip" "$CACHE/R1-2400001.zip" ||
+  fail "the archive is not in %APPDATA%\\Kestrune\\veltranecache\\127.0.0.1_$PORT\\e2e\\Docs"
 unzip -p "$TREE/Docs/R1-2400001.zip" R1-2400001.doc | cmp -s - "$CACHE/R1-2400001/R1-2400001.doc" ||
   fail "the archive was not unpacked beside it"
 echo "ok: the archive is downloaded and unpacked into %APPDATA%; its document: $(grep '^status: Can not open' "$WORK/explorer.out" | tail -1)"

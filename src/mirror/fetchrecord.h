@@ -1,4 +1,6 @@
 #pragma once
+#include "remote/fetchedcopy.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -17,12 +19,9 @@
 // crash loses at most the entries of the last moments, never the file.
 class FetchRecord {
 public:
-    struct Entry {
-        std::string date;
-        std::string size;
-        std::uint64_t bytes = 0;
-        bool operator==(const Entry &o) const { return date == o.date && size == o.size && bytes == o.bytes; }
-    };
+    // The listing's date and size texts at the fetch and the bytes written;
+    // Entry::current() tells whether the file is still the one listed.
+    using Entry = remote::FetchedCopy;
 
     static constexpr const char *FILE_NAME = ".kestrune-mirror.db";
 

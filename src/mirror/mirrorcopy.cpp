@@ -239,7 +239,7 @@ void Mirror::download_file(FileJob job)
         if (present && !present->isFolder) {
             const std::uint64_t size = present->size;
             if (known) {
-                if (known->date == file.date && known->size == file.size && known->bytes == size) {
+                if (known->current(file.date, file.size, size)) {
                     finishFile(true);
                     return;
                 }

@@ -1,11 +1,5 @@
 #include "mirror/namerule.h"
 
-bool usableName(const std::string &name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
-        && name.find('\\') == std::string::npos;
-}
-
 bool nameok(const Tree::Node &node)
 {
     for (const Tree::Node *n = &node; n && n->type != Tree::TYPE_ROOT; n = n->parent)

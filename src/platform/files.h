@@ -40,6 +40,13 @@ bool createFolder(const std::filesystem::path &path);
 bool createFolders(const std::filesystem::path &path);
 // Moves `from` to `to`, replacing a file that is there, in one step.
 void renameReplacing(const std::filesystem::path &from, const std::filesystem::path &to);
+// The same, unless the system keeps what is at `to` where it is (or, for a
+// folder being moved, what is inside `from`): then false, and both stay as
+// they were. On Windows a file that a program holds open without sharing it
+// for deletion (as word processors hold their documents), or a read-only
+// one, can not be replaced, nor can a folder that holds such a file be
+// moved; on every system a folder at `to` stays. Other failures raise.
+bool renameUnlessHeld(const std::filesystem::path &from, const std::filesystem::path &to);
 // Removes a file or an empty folder; false when nothing was there.
 bool removePath(const std::filesystem::path &path);
 

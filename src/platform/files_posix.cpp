@@ -65,6 +65,25 @@ void renameReplacing(const fs::path &from, const fs::path &to)
         throw fs::filesystem_error("cannot rename", from, to, std::error_code(errno, std::generic_category()));
 }
 
+bool renameUnlessHeld(const fs::path &from, const fs::path &to)
+{
+    if (std::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    const int error = errno;
+    switch (error) {
+    case EISDIR:     // a file onto a folder
+    case ENOTEMPTY:  // a folder onto a folder that holds files
+    case EEXIST:
+    case EBUSY:      // in use by the system (a mount point)
+    case ETXTBSY:
+    case EPERM:      // an immutable file, a sticky folder of another user
+    case EACCES:     // a folder that its owner keeps as it is
+        return false;
+    default:
+        throw fs::filesystem_error("cannot rename", from, to, std::error_code(error, std::generic_category()));
+    }
+}
+
 bool removePath(const fs::path &path)
 {
     if (std::remove(path.c_str()) == 0)

@@ -82,6 +82,23 @@ void renameReplacing(const fs::path &from, const fs::path &to)
                                    std::error_code(int(GetLastError()), std::system_category()));
 }
 
+bool renameUnlessHeld(const fs::path &from, const fs::path &to)
+{
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
+        return true;
+    const DWORD error = GetLastError();
+    switch (error) {
+    case ERROR_ACCESS_DENIED:       // read-only, a folder, or open without sharing deletion
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+        return false;
+    default:
+        throw fs::filesystem_error("cannot rename", win::shown(from), win::shown(to),
+                                   std::error_code(int(error), std::system_category()));
+    }
+}
+
 bool removePath(const fs::path &path)
 {
     const auto info = fileInfo(path);

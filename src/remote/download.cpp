@@ -1,5 +1,7 @@
 #include "remote/download.h"
 #include "platform/files.h"
+#include "remote/copyrecord.h"
+#include "remote/localname.h"
 #include "platform/paths.h"
 #include "remote/filetime.h"
 #include "remote/http.h"
@@ -156,6 +158,13 @@ public:
         platform::renameReplacing(m_path, target);
         m_committed = true;
     }
+    // The same, unless the file at `target` is held where it is (see
+    // platform::renameUnlessHeld): then false, and the file stays here.
+    bool commitUnlessHeld(const fs::path &target)
+    {
+        m_committed = platform::renameUnlessHeld(m_path, target);
+        return m_committed;
+    }
 
 private:
     fs::path m_path;
@@ -242,30 +251,81 @@ void ensureFolder(const std::string &lfolder)
         platform::createFolder(folder);
 }
 
-bool unwritableName(const std::string &name)
+// Where the explorer's copy of a file goes in its folder.
+struct CopyChoice {
+    std::string name;      // of the copy
+    bool current = false;  // the copy there is the file the listing shows
+};
+
+// Among the file's name and its numbered names (numberedName): a copy of
+// this remote file that the listing vouches for; else the first copy of it,
+// to be replaced; else the first name that is free (nothing there, or an
+// empty file that no other file's record claims). The names are looked at
+// up to the first one with neither a file nor a record.
+std::optional<CopyChoice> chooseCopy(const std::string &lfolder, const std::string &name, const std::string &fileurl,
+                                     const CnDownloadOptions &options)
 {
-    return name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos
-        || name.find('\\') != std::string::npos;
+    std::optional<std::string> ours, free;
+    for (int n = 1; n <= MAX_COPIES; ++n) {
+        const std::string candidate = numberedName(name, n);
+        if (isRecordFolderName(candidate))
+            continue;
+        const fs::path path = platform::localPath(lfolder + candidate);
+        const auto info = platform::fileInfo(path);
+        const auto record = readCopyRecord(path);
+        const bool mine = record && record->url == fileurl;
+        if (info && mine) {
+            if (!info->isFolder && !info->isLink
+                && record->fetched.current(options.listedDate, options.listedSize, info->size))
+                return CopyChoice{candidate, true};
+            if (!ours)
+                ours = candidate;
+            continue;
+        }
+        const bool empty = info && !info->isFolder && !info->isLink && info->size == 0 && !record;
+        if ((!info || empty) && !free)
+            free = candidate;
+        if (!info && !record)
+            break;
+    }
+    if (ours)
+        return CopyChoice{*ours, false};
+    if (free)
+        return CopyChoice{*free, false};
+    return std::nullopt;
 }
 
 } // namespace
 
-bool cn_download(const ProxySettings &proxy, const std::string &url, const std::string &rfullpath,
-                 const std::string &lfolder, const MessageCallback &_msg, const CnDownloadOptions &options)
+CnDownloadResult cn_download(const ProxySettings &proxy, const std::string &url, const std::string &rfullpath,
+                             const std::string &lfolder, const MessageCallback &_msg, const CnDownloadOptions &options)
 {
     const ProgressCallback &pBar = options.pBar;
     const std::atomic<bool> *cancel = options.cancel;
     const std::string name = fileNameOf(rfullpath);
-    if (unwritableName(name))
-        return false;
-    const fs::path target = platform::localPath(lfolder + name);
+    CnDownloadResult result;
+    if (!usableName(name))
+        return result;
     ensureFolder(lfolder);
-    if (platform::pathExists(target) && platform::fileSize(target) > 0) {
-        say(_msg, name + " already is downloaded");
-        return true;
-    }
-
     const std::string fileurl = url + percent_encode(rfullpath);
+    const auto fail = [&](const std::string &cause) {
+        const std::string text = "Can not download: " + name + "\n  : " + cause;
+        say(_msg, text);
+        printLine(text);
+        return result;
+    };
+    const auto choice = chooseCopy(lfolder, name, fileurl, options);
+    if (!choice)
+        return fail("there are " + std::to_string(MAX_COPIES) + " other files of that name in "
+                    + platform::displayText(platform::localPath(lfolder)));
+    if (choice->current) {
+        say(_msg, choice->name + " already is downloaded");
+        result.outcome = CnDownloadResult::Outcome::Current;
+        result.file = lfolder + choice->name;
+        return result;
+    }
+    const fs::path target = platform::localPath(lfolder + choice->name);
+
     std::optional<std::string> failure;
     std::unique_ptr<TempFile> tmp;
     std::uint64_t length = 0;
@@ -285,7 +345,7 @@ bool cn_download(const ProxySettings &proxy, const std::string &url, const std::
             return false;
         }
         length = *value;
-        say(_msg, "Downloading: " + name + " ");
+        say(_msg, "Downloading: " + name + (choice->name == name ? " " : " as " + choice->name + " "));
         tmp = std::make_unique<TempFile>(target, cancel);
         return true;
     };
@@ -318,14 +378,34 @@ bool cn_download(const ProxySettings &proxy, const std::string &url, const std::
         if (const auto mismatch = listingMismatch(tmp->received(), options.listedSize))
             failure = *mismatch + ": " + fileurl;
     }
-    if (failure) {
-        const std::string text = "Can not download: " + name + "\n  : " + *failure;
-        say(_msg, text);
-        printLine(text);
-        return false;
+    if (failure)
+        return fail(*failure);
+
+    // The complete body takes the copy's place; a copy held open stays, and
+    // the new one goes beside it.
+    std::string placed = choice->name;
+    if (!tmp->commitUnlessHeld(target)) {
+        const auto beside = freeNumberedName(lfolder, name);
+        if (!beside)
+            return fail(choice->name + " is in use, and there are " + std::to_string(MAX_COPIES)
+                        + " other files of that name beside it");
+        placed = *beside;
+        tmp->commit(platform::localPath(lfolder + placed));
+        result.held = choice->name + " is in use: the new copy is " + placed;
+        say(_msg, result.held);
     }
-    tmp->commit(target);
-    return true;
+    const fs::path copy = platform::localPath(lfolder + placed);
+    try {
+        writeCopyRecord(copy,
+                        CopyRecord{fileurl, FetchedCopy{options.listedDate, options.listedSize, tmp->received()}, {}});
+    } catch (const fs::filesystem_error &e) {
+        // The copy is complete; without its record the next download of the
+        // file puts a new copy beside it.
+        printLine("Can not keep the record of " + platform::displayText(copy) + ": " + e.what());
+    }
+    result.outcome = CnDownloadResult::Outcome::Fetched;
+    result.file = lfolder + placed;
+    return result;
 }
 
 DownloadResult download(const ProxySettings &proxy, const std::string &url, const std::string &rfullpath,

@@ -31,16 +31,38 @@ struct CnDownloadOptions {
     // The size text of the file's listing row, when known: a body outside
     // it fails (see listingMismatch()) and the file is not written.
     std::string listedSize;
+    // The date text of the file's listing row. A copy fetched before is
+    // reused only while the row still shows the date and size of its fetch
+    // (FetchedCopy::current); without either text it is fetched again.
+    std::string listedDate;
     // See RequestOptions::stallSeconds.
     long stallSeconds = STALL_SECONDS;
 };
 
+struct CnDownloadResult {
+    enum class Outcome { Failed, Current, Fetched };
+    Outcome outcome = Outcome::Failed;
+    // The copy: the folder's text followed by the copy's name.
+    std::string file;
+    // Fetched beside an older copy of the file that could not be replaced
+    // (a program holds it open): the text that says so.
+    std::string held;
+
+    explicit operator bool() const { return outcome != Outcome::Failed; }
+};
+
 // The explorer's download of one file into the folder `lfolder` (which ends
-// with a separator). True when the file is there at the end, found or
-// fetched. A present, non-empty file is never fetched again.
-[[nodiscard]] bool cn_download(const ProxySettings &proxy, const std::string &url, const std::string &rfullpath,
-                               const std::string &lfolder, const MessageCallback &_msg = {},
-                               const CnDownloadOptions &options = {});
+// with a separator). Each copy there has a record (copyrecord.h) of the
+// remote file it is. A copy of this file that the listing's date and size
+// still vouch for is reused without a request ("{name} already is
+// downloaded"); one they do not is fetched again and replaced when the new
+// body is complete, or, when the old one is held open, the new one goes
+// beside it. A file of that name that is another remote file's copy, or
+// that no record claims (an empty one excepted), stays as it is: the copy
+// takes the next free numbered name ("Report (2).docx").
+[[nodiscard]] CnDownloadResult cn_download(const ProxySettings &proxy, const std::string &url,
+                                           const std::string &rfullpath, const std::string &lfolder,
+                                           const MessageCallback &_msg = {}, const CnDownloadOptions &options = {});
 
 // What the mirror's download takes beyond the file.
 struct DownloadOptions {

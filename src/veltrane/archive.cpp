@@ -2,7 +2,10 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "remote/copyrecord.h"
 #include "remote/desktop.h"
+#include "remote/printline.h"
+#include "remote/tmpfilename.h"
 #include "remote/utf8.h"
 #include "veltrane/dockinds.h"
 
@@ -212,6 +215,107 @@ QStringList topLevel(const QString &folder)
                                   QDir::Unsorted);
 }
 
+// The archive's path without its final ".zip".
+QString defaultFolder(const std::string &filename)
+{
+    const QString f = qs(filename);
+    if (!f.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+        throw ArchiveError("Not a ZIP archive name: " + filename);
+    return f.chopped(4);
+}
+
+int lastSeparator(const QString &path)
+{
+    return WINDOWS_PATHS ? std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')))
+                         : path.lastIndexOf(QLatin1Char('/'));
+}
+
+// Every entry into `dirname` (which exists), then the inner archives named
+// after `base` in its top level, into the same folder.
+void unpackInto(zip_t *z, const std::vector<Entry> &entries, const QString &dirname, const QString &base,
+                const std::string &filename)
+{
+    extractAll(z, entries, dirname, filename);
+    // The base name's characters are pattern characters as they come;
+    // classes such as \w cover every script, as in the tool's other patterns.
+    const QRegularExpression inner(base + QLatin1String(".*\\.zip"), QRegularExpression::UseUnicodePropertiesOption);
+    if (!inner.isValid())
+        throw ArchiveError("Can not look for inner archives of " + filename + ": the name "
+                           + base.toStdString() + " is not a valid pattern ("
+                           + inner.errorString().toStdString() + ")");
+    const QStringList names = topLevel(dirname);
+    for (const QString &name : names) {
+        const QString path = dirname + QLatin1Char('/') + name;
+        if (QFileInfo(path).isFile()
+            && inner.match(name, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchoredMatchOption)
+                   .hasMatch())
+            unzip_to(path.toStdString(), dirname.toStdString());
+    }
+}
+
+// A folder being filled; removed with what it holds unless kept.
+class PartFolder {
+public:
+    explicit PartFolder(QString path) : m_path(std::move(path)) {}
+    ~PartFolder()
+    {
+        if (!m_kept)
+            QDir(m_path).removeRecursively();
+    }
+    PartFolder(const PartFolder &) = delete;
+    PartFolder &operator=(const PartFolder &) = delete;
+    const QString &path() const { return m_path; }
+    void keep() { m_kept = true; }
+
+private:
+    QString m_path;
+    bool m_kept = false;
+};
+
+void moveFolder(const QString &from, const QString &to, const std::string &filename)
+{
+    try {
+        platform::renameReplacing(platform::localPath(from.toStdString()), platform::localPath(to.toStdString()));
+    } catch (const std::filesystem::filesystem_error &e) {
+        throw ArchiveError("Can not put the extraction of " + filename + " in place: " + e.what());
+    }
+}
+
+// Puts the complete extraction `fresh` where the archive's extraction goes
+// (`folder`), moving an older one out of the way first and removing it; an
+// older one that is held where it is (a document of it open) stays, and
+// the new one goes beside it under a numbered name. Gives the folder it
+// went to, and in `held` the text that says why it is not `folder`.
+QString placeExtraction(PartFolder &fresh, const QString &folder, const std::string &filename, std::string &held)
+{
+    const QFileInfo existing(folder);
+    if (!existing.exists()) {
+        moveFolder(fresh.path(), folder, filename);
+        fresh.keep();
+        return folder;
+    }
+    const QString older = folder + QStringLiteral("__old") + qs(remote::tmpfilename(std::string()));
+    if (existing.isDir()
+        && platform::renameUnlessHeld(platform::localPath(folder.toStdString()),
+                                      platform::localPath(older.toStdString()))) {
+        moveFolder(fresh.path(), folder, filename);
+        fresh.keep();
+        QDir(older).removeRecursively();
+        return folder;
+    }
+    const int cut = lastSeparator(folder);
+    const std::string name = folder.mid(cut + 1).toStdString();
+    const auto free = remote::freeNumberedName(folder.left(cut + 1).toStdString(), name);
+    if (!free)
+        throw ArchiveError("Can not extract archive " + filename + ": " + folder.toStdString()
+                           + " can not be replaced, and the numbered names beside it are taken");
+    const QString beside = folder.left(cut + 1) + qs(*free);
+    moveFolder(fresh.path(), beside, filename);
+    fresh.keep();
+    held = name + (existing.isDir() ? " is in use" : " is taken by a file") + ": the new extraction is " + *free;
+    return beside;
+}
+
 } // namespace
 
 bool fileext(const std::string &path)
@@ -227,17 +331,20 @@ bool isHtml(const std::string &path)
 
 std::string extractionFolder(const std::string &filename)
 {
-    const QString f = qs(filename);
-    if (!f.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
-        throw ArchiveError("Not a ZIP archive name: " + filename);
-    return f.chopped(4).toStdString();
+    const QString folder = defaultFolder(filename);
+    const auto copy = remote::readCopyRecord(platform::localPath(filename));
+    if (copy && !copy->extraction.empty()) {
+        const QString placed = folder.left(lastSeparator(folder) + 1) + qs(copy->extraction);
+        if (QFileInfo(placed).isDir())
+            return placed.toStdString();
+    }
+    return folder.toStdString();
 }
 
 std::string extractionBaseName(const std::string &filename)
 {
-    const std::string folder = extractionFolder(filename);
-    const auto slash = folder.find_last_of(WINDOWS_PATHS ? "/\\" : "/");
-    return slash == std::string::npos ? folder : folder.substr(slash + 1);
+    const QString folder = defaultFolder(filename);
+    return folder.mid(lastSeparator(folder) + 1).toStdString();
 }
 
 std::string safeEntryPath(const std::string &entry, bool windowsRules)
@@ -280,39 +387,51 @@ void unzip_to(const std::string &filename, const std::string &dirname)
     extractAll(z.get(), entries, dir, filename);
 }
 
-void unzip(const std::string &filename)
+std::string unzip(const std::string &filename)
 {
-    const QString folder = qs(extractionFolder(filename));
+    const QString folder = defaultFolder(filename);
     const QString base = qs(extractionBaseName(filename));
-    const QFileInfo existing(folder);
-    if (existing.isDir()) {
+    const std::filesystem::path copyPath = platform::localPath(filename);
+    auto copy = remote::readCopyRecord(copyPath);
+    if (!copy) {
+        // An archive without a record of its fetch: whatever folder is there
+        // is its extraction.
+        const QFileInfo existing(folder);
+        if (existing.isDir()) {
+            checkReadable(filename);
+            return {};
+        }
+        ZipPtr z = openArchive(filename);
+        if (existing.exists())
+            throw ArchiveError("Can not extract archive " + filename + ": " + folder.toStdString()
+                               + " exists and is not a folder");
+        const std::vector<Entry> entries = readEntries(z.get(), filename);
+        createFolder(folder, filename);
+        unpackInto(z.get(), entries, folder, base, filename);
+        return {};
+    }
+    // A copy that the explorer fetched: its record names its extraction
+    // once that is complete; a copy fetched again has none yet.
+    if (!copy->extraction.empty() && QFileInfo(qs(extractionFolder(filename))).isDir()) {
         checkReadable(filename);
-        return;
+        return {};
     }
     ZipPtr z = openArchive(filename);
-    if (existing.exists())
-        throw ArchiveError("Can not extract archive " + filename + ": " + folder.toStdString()
-                           + " exists and is not a folder");
     const std::vector<Entry> entries = readEntries(z.get(), filename);
-    createFolder(folder, filename);
-    extractAll(z.get(), entries, folder, filename);
+    PartFolder fresh(folder + qs(remote::tmpfilename(std::string())));
+    createFolder(fresh.path(), filename);
+    unpackInto(z.get(), entries, fresh.path(), base, filename);
     z.reset();
-
-    // The base name's characters are pattern characters as they come;
-    // classes such as \w cover every script, as in the tool's other patterns.
-    const QRegularExpression inner(base + QLatin1String(".*\\.zip"), QRegularExpression::UseUnicodePropertiesOption);
-    if (!inner.isValid())
-        throw ArchiveError("Can not look for inner archives of " + filename + ": the name "
-                           + base.toStdString() + " is not a valid pattern ("
-                           + inner.errorString().toStdString() + ")");
-    const QStringList names = topLevel(folder);
-    for (const QString &name : names) {
-        const QString path = folder + QLatin1Char('/') + name;
-        if (QFileInfo(path).isFile()
-            && inner.match(name, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchoredMatchOption)
-                   .hasMatch())
-            unzip_to(path.toStdString(), folder.toStdString());
+    std::string held;
+    const QString placed = placeExtraction(fresh, folder, filename, held);
+    copy->extraction = placed.mid(lastSeparator(placed) + 1).toStdString();
+    try {
+        remote::writeCopyRecord(copyPath, *copy);
+    } catch (const std::filesystem::filesystem_error &e) {
+        // Unrecorded, the extraction is made again at the next open.
+        remote::printLine("Can not keep the record of " + filename + ": " + e.what());
     }
+    return held;
 }
 
 namespace {

@@ -38,9 +38,11 @@ bool fileext(const std::string &path);
 // A web page: htm, html (any letter case).
 bool isHtml(const std::string &path);
 
-// The archive's path without its final ".zip" (any letter case).
+// Where the archive's entries are unpacked: its path without its final
+// ".zip" (any letter case), beside it; for a copy whose record names
+// another folder beside it (see unzip), that folder.
 std::string extractionFolder(const std::string &filename);
-// The text after the last "/" of the extraction folder.
+// The archive's file name without its final ".zip".
 std::string extractionBaseName(const std::string &filename);
 
 // An entry's path made relative and inside the target: leading separators and
@@ -50,8 +52,14 @@ std::string extractionBaseName(const std::string &filename);
 std::string safeEntryPath(const std::string &entry, bool windowsRules = WINDOWS_PATHS);
 
 // Unpacks into the extraction folder unless it exists, then unpacks inner
-// archives named after the base name into the same folder.
-void unzip(const std::string &filename);
+// archives named after the base name into the same folder. An archive that
+// the explorer fetched (it has a record, remote/copyrecord.h) is unpacked
+// anew whenever it was fetched again: into a folder of its own beside the
+// old extraction, which takes its place only once complete. An old
+// extraction that is held where it is (a document of it open) stays, the
+// new one goes beside it under a numbered name, and the record names it;
+// the text that says so is the result (else empty).
+std::string unzip(const std::string &filename);
 // Unpacks every entry into `dirname`, created (one level) when missing.
 void unzip_to(const std::string &filename, const std::string &dirname);
 // The most folders, each the only entry of the one above it, that the

@@ -47,6 +47,7 @@ void OpenOutcome::add(const OpenOutcome &other)
     if (other.bound > 0)
         bound = other.bound;
     append(notEntered, other.notEntered);
+    append(notes, other.notes);
 }
 
 std::string outcomeText(const OpenOutcome &o)
@@ -72,6 +73,7 @@ std::string outcomeText(const OpenOutcome &o)
         parts.push_back((o.notEntered.size() == 1 ? "the selected folder " : "the selected folders ")
                         + listed(o.notEntered) + (o.notEntered.size() == 1 ? " was" : " were")
                         + " not entered");
+    append(parts, o.notes);
     if (parts.empty())
         return "Nothing was opened";
     std::string text;

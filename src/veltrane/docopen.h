@@ -28,6 +28,7 @@ struct OpenOutcome {
     std::vector<std::string> leftOut;     // selected files past the bound
     int bound = 0;                        // how many open at once
     std::vector<std::string> notEntered;  // folders selected along with files
+    std::vector<std::string> notes;       // said last: where a copy went instead
 
     // Appends what `other` holds; its bound wins when set.
     void add(const OpenOutcome &other);

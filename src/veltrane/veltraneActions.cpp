@@ -1,6 +1,11 @@
 #include "veltrane/veltraneMain.h"
 
 #include "docsearch/docnumber.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "remote/copyrecord.h"
+#include "remote/localname.h"
+#include "veltrane/cachelayout.h"
 #include "veltrane/cascade.h"
 #include "veltrane/dockinds.h"
 #include "veltrane/task.h"
@@ -60,7 +65,7 @@ struct MainWindow::Launches {
     QString lfolder;
     QStringList folders;
     QStringList files;
-    QHash<QString, QString> sizes;  // of the files, by name
+    QHash<QString, Listed> listed;  // the files' rows, by name
     QPoint origin;
     QRect area;    // of the screen, where the mirror windows must stay
     QSize window;  // a mirror window with its frame
@@ -138,26 +143,39 @@ void MainWindow::clickToFile(const QString &path, const std::shared_ptr<OpenBatc
         return;
     }
     const QString base = baseurl;
-    const QString listedSize = listedSizeOf(path);
-    perform(this, m_reporter.counted([r = m_reporter, base, path, folder, listedSize, files, slot, outcome] {
-        return downloadOpen(r, base, path, folder, listedSize, outcome,
+    const Listed listed = listedRowOf(path);
+    perform(this, m_reporter.counted([r = m_reporter, base, path, folder, listed, files, slot, outcome] {
+        return downloadOpen(r, base, path, folder, listed, outcome,
                             [&r, &files, slot](int x) { r.progress_cb(files->progress(slot, x)); });
     }), ended);
 }
 
-QString MainWindow::listedSizeOf(const QString &path) const
+MainWindow::Listed MainWindow::listedRowOf(const QString &path) const
 {
     if (!path.startsWith(cpath))
-        return QString();
+        return Listed();
     const QString name = path.mid(cpath.size());
     for (const FolderRow &row : data)
         if (row[0] == name && row[1] == QLatin1String("<FILE>"))
-            return row[3];
-    return QString();
+            return Listed{row[2], row[3]};
+    return Listed();
 }
 
-bool MainWindow::downloadOpen(const Reporter &r, const QString &base, const QString &path, const QString &folder,
-                              const QString &listedSize, docopen::OpenOutcome *outcome,
+namespace {
+
+remote::CnDownloadOptions downloadOptions(const MainWindow::Reporter &r, const MainWindow::Listed &listed)
+{
+    remote::CnDownloadOptions options;
+    options.cancel = r.cancelFlag();
+    options.listedDate = listed.date.toStdString();
+    options.listedSize = listed.size.toStdString();
+    return options;
+}
+
+} // namespace
+
+bool MainWindow::downloadOpen(const Reporter &r, const QString &base, const QString &path, const QString &cache,
+                              const Listed &listed, docopen::OpenOutcome *outcome,
                               const std::function<void(int)> &progress)
 {
     const QString name = fileNameOf(path);
@@ -167,27 +185,37 @@ bool MainWindow::downloadOpen(const Reporter &r, const QString &base, const QStr
     QString said;  // the download's last text: its failure, when it fails
     try {
         r.showmsg(QStringLiteral("Downloading %1").arg(name));
-        remote::CnDownloadOptions options;
+        // The copy's folder in the cache follows the file's remote location.
+        const std::string folder = cachelayout::copyFolder(cache.toStdString(), base.toStdString(), path.toStdString());
+        platform::createFolders(platform::localPath(folder));
+        remote::CnDownloadOptions options = downloadOptions(r, listed);
         options.pBar = bar;
-        options.cancel = r.cancelFlag();
-        options.listedSize = listedSize.toStdString();
-        const bool ok = veltraneutil::cn_download(base.toStdString(), path.toStdString(), folder.toStdString(),
-                                                  [&r, &said](const std::string &text) {
-                                                      said = qs(text);
-                                                      r.showmsg(said);
-                                                  }, options);
+        const remote::CnDownloadResult copy = veltraneutil::cn_download(
+            base.toStdString(), path.toStdString(), folder,
+            [&r, &said](const std::string &text) {
+                said = qs(text);
+                r.showmsg(said);
+            },
+            options);
         bar(100);
-        if (!ok) {
+        if (!copy) {
             const bool named = said.startsWith(QLatin1String("Can not"));
             opened.failures.push_back(named ? said.toStdString() : "Can not download: " + name.toStdString());
             return false;
         }
         r.showmsg(QStringLiteral("Opening %1").arg(name));
-        const std::string file = (folder + name).toStdString();
+        const std::string &file = copy.file;
+        bool ok = true;
         if (name.toLower().endsWith(QLatin1String(".zip")))
-            return openArchive(r, file, &opened);
-        opened.add(docopen::openFile(file));
-        return true;
+            ok = openArchive(r, file, &opened);
+        else
+            opened.add(docopen::openFile(file));
+        // The copy opened lies beside the one that is held open.
+        if (ok && !copy.held.empty()) {
+            r.showmsg(qs(copy.held));
+            opened.notes.push_back(copy.held);
+        }
+        return ok;
     } catch (const std::exception &e) {
         const QString text = openFailure(name, e);
         r.showmsg(text);
@@ -201,8 +229,15 @@ bool MainWindow::openArchive(const Reporter &r, const std::string &file, docopen
     const QString folder = qs(archive::extractionFolder(file));
     const bool extractedBefore = QFileInfo(folder).isDir();
     try {
-        const docopen::OpenOutcome opened =
+        // Unpacked first for the text of where it went; unzip_open then finds
+        // the extraction of this copy and opens from it.
+        const std::string held = archive::unzip(file);
+        docopen::OpenOutcome opened =
             veltraneutil::unzip_open(file, [&r](const std::string &text) { r.showmsg(qs(text)); });
+        if (!held.empty()) {
+            r.showmsg(qs(held));
+            opened.notes.push_back(held);
+        }
         if (outcome)
             outcome->add(opened);
     } catch (const archive::ArchiveError &e) {
@@ -211,6 +246,7 @@ bool MainWindow::openArchive(const Reporter &r, const std::string &file, docopen
         // Kept, it would be opened from the cache, and fail, for ever: the
         // next double-click fetches it again.
         QFile::remove(qs(file));
+        remote::removeCopyRecord(platform::localPath(file));
         if (!extractedBefore)
             QDir(folder).removeRecursively();
         const QString text = QStringLiteral("%1 (removed from the cache)").arg(qs(e.what()));
@@ -293,7 +329,16 @@ void MainWindow::labelDownloadLeftClicked()
     const QModelIndexList selected = tableView->selectionModel()
         ? tableView->selectionModel()->selectedRows() : QModelIndexList();
     if (selected.isEmpty()) {
-        startMirror(baseurl, cpath, downloadfolder, std::nullopt);
+        // A folder of its own below the download folder, as a selected
+        // folder gets; the top of a server is named after the server.
+        QString name = cpath.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty);
+        if (name.isEmpty())
+            name = qs(cachelayout::serverFolder(baseurl.toStdString()));
+        if (!remote::usableName(name.toStdString())) {
+            showmsg(QStringLiteral("Can not mirror \"%1\": the name can not be a local folder").arg(name));
+            return;
+        }
+        startMirror(baseurl, cpath, downloadfolder + name, std::nullopt);
         return;
     }
     QList<int> rows;
@@ -318,21 +363,11 @@ void MainWindow::labelDownloadLeftClicked()
             run->folders << r[0];
         } else {
             run->files << r[0];
-            run->sizes.insert(r[0], r[3]);
+            run->listed.insert(r[0], Listed{r[2], r[3]});
         }
     }
     launchNext(run);
 }
-
-namespace {
-
-bool usableFolderName(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
-}
-
-} // namespace
 
 // One launch, then the pause before the next step, made with a timer so that
 // the window keeps responding; the files follow the last pause.
@@ -341,7 +376,7 @@ void MainWindow::launchNext(const std::shared_ptr<Launches> &run)
     if (run->next < run->folders.size()) {
         const int i = run->next++;
         const QString name = run->folders.at(i);
-        if (!usableFolderName(name)) {
+        if (!remote::usableName(name.toStdString())) {
             // The name would put the mirror's folder outside the download folder.
             run->problems << QStringLiteral("Can not mirror \"%1\": the name can not be a local folder").arg(name);
             showmsg(run->problems.back());
@@ -361,25 +396,27 @@ void MainWindow::launchNext(const std::shared_ptr<Launches> &run)
         return;
     std::cout << "download files: " << veltraneMain::listText(run->files).toStdString() << std::endl;
     auto failed = std::make_shared<QStringList>();
+    auto held = std::make_shared<QStringList>();
     perform(
         this,
-        m_reporter.counted([r = m_reporter, run, failed] {
+        m_reporter.counted([r = m_reporter, run, failed, held] {
             return multifile_download(r, run->base, run->folderpath, run->files, run->lfolder, failed.get(),
-                                      run->sizes);
+                                      run->listed, held.get());
         }),
-        [this, run, failed, total = run->files.size()](bool ok) {
+        [this, run, failed, held, total = run->files.size()](bool ok) {
             if (ok)
                 multifile_download_finished();
             else if (!failed->isEmpty())
                 multifile_download_failed(*failed, total);
-            if (!run->problems.isEmpty())
-                showmsg(statusbar->currentMessage() + QLatin1String("; ") + run->problems.join(QLatin1String("; ")));
+            const QStringList said = *held + run->problems;
+            if (!said.isEmpty())
+                showmsg(statusbar->currentMessage() + QLatin1String("; ") + said.join(QLatin1String("; ")));
         });
 }
 
 bool MainWindow::multifile_download(const Reporter &r, const QString &base, const QString &folderpath,
                                     const QStringList &files, const QString &lfolder, QStringList *failed,
-                                    const QHash<QString, QString> &listedSizes)
+                                    const QHash<QString, Listed> &listed, QStringList *held)
 {
     r.showmsg(QStringLiteral("Downloading %1").arg(veltraneMain::listText(files)));
     QStringList failures;
@@ -389,13 +426,14 @@ bool MainWindow::multifile_download(const Reporter &r, const QString &base, cons
         const int pbase = i * 100 / n;
         bool fetched = false;
         try {
-            remote::CnDownloadOptions options;
+            remote::CnDownloadOptions options = downloadOptions(r, listed.value(name));
             options.pBar = [&r, pbase, n](int x) { r.progress_cb(pbase + x / n); };
-            options.cancel = r.cancelFlag();
-            options.listedSize = listedSizes.value(name).toStdString();
-            fetched = veltraneutil::cn_download(base.toStdString(), (folderpath + name).toStdString(),
-                                                lfolder.toStdString(),
-                                                [&r](const std::string &text) { r.showmsg(qs(text)); }, options);
+            const remote::CnDownloadResult copy = veltraneutil::cn_download(
+                base.toStdString(), (folderpath + name).toStdString(), lfolder.toStdString(),
+                [&r](const std::string &text) { r.showmsg(qs(text)); }, options);
+            fetched = bool(copy);
+            if (held && !copy.held.empty())
+                *held << qs(copy.held);
         } catch (const remote::TransferCancelled &) {
             return false;  // the window is closing
         } catch (const std::exception &e) {

@@ -137,12 +137,20 @@ public:
                                const docsearch::DocNumber &number, const std::atomic<bool> *cancel,
                                Target &target);
 
+    // The date and size texts of a file's listing row.
+    struct Listed {
+        QString date;
+        QString size;
+    };
+
     // Background tasks of the actions.
-    // `listedSize`: the row's size text; a body outside it is not kept.
-    // What was opened, or what failed, goes to `outcome`; the download's
-    // progress to `progress`, else to the bar.
-    static bool downloadOpen(const Reporter &r, const QString &base, const QString &path, const QString &folder,
-                             const QString &listedSize = QString(), docopen::OpenOutcome *outcome = nullptr,
+    // Fetches the file at `path` into its folder of the cache `cache`
+    // (cachelayout.h) unless its copy there is current for `listed`, and
+    // opens it; a body outside the row's size is not kept. What was opened,
+    // or what failed, goes to `outcome`; the download's progress to
+    // `progress`, else to the bar.
+    static bool downloadOpen(const Reporter &r, const QString &base, const QString &path, const QString &cache,
+                             const Listed &listed = Listed(), docopen::OpenOutcome *outcome = nullptr,
                              const std::function<void(int)> &progress = {});
     // Unpacks and opens a cached archive; one that is no archive is removed
     // from the cache.
@@ -151,13 +159,14 @@ public:
     static bool openPage(const Reporter &r, const QString &url, docopen::OpenOutcome &outcome);
     static QString openFailure(const QString &name, const std::exception &e);
     // The names that failed go to `failed`; true when none did.
-    // `listedSizes`: the rows' size texts by name (see downloadOpen).
+    // `listed`: the rows' texts by name (see downloadOpen); the texts that
+    // say a file went beside a copy held open go to `held`.
     static bool multifile_download(const Reporter &r, const QString &base, const QString &folderpath,
                                    const QStringList &files, const QString &lfolder,
-                                   QStringList *failed = nullptr,
-                                   const QHash<QString, QString> &listedSizes = {});
-    // The size text of the current folder's row for the file at `path`.
-    QString listedSizeOf(const QString &path) const;
+                                   QStringList *failed = nullptr, const QHash<QString, Listed> &listed = {},
+                                   QStringList *held = nullptr);
+    // The current folder's row for the file at `path`: its date and size.
+    Listed listedRowOf(const QString &path) const;
     // Completions on the GUI thread.
     // With `rows`, the folder is shown from them instead of being fetched again.
     void completed(bool ok, const QString &base, const QString &path,

@@ -52,15 +52,18 @@ inline std::optional<std::vector<ListingEntry>> httpdir(const std::optional<std:
     return remote::httpdir(veltraneconfig::proxy(), rfolder, baseurl, cancel);
 }
 
-[[nodiscard]] inline bool cn_download(const std::string &url, const std::string &rfullpath, const std::string &lfolder,
-                                      const remote::MessageCallback &_msg, const remote::CnDownloadOptions &options)
+[[nodiscard]] inline remote::CnDownloadResult cn_download(const std::string &url, const std::string &rfullpath,
+                                                          const std::string &lfolder,
+                                                          const remote::MessageCallback &_msg,
+                                                          const remote::CnDownloadOptions &options)
 {
     return remote::cn_download(veltraneconfig::proxy(), url, rfullpath, lfolder, _msg, options);
 }
 
-[[nodiscard]] inline bool cn_download(const std::string &url, const std::string &rfullpath, const std::string &lfolder,
-                                      const remote::MessageCallback &_msg = {},
-                                      const remote::ProgressCallback &pBar = {})
+[[nodiscard]] inline remote::CnDownloadResult cn_download(const std::string &url, const std::string &rfullpath,
+                                                          const std::string &lfolder,
+                                                          const remote::MessageCallback &_msg = {},
+                                                          const remote::ProgressCallback &pBar = {})
 {
     remote::CnDownloadOptions options;
     options.pBar = pBar;

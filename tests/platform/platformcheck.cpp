@@ -204,6 +204,40 @@ void failuresNameTheirPath(const Context &c)
     checkEqual(readFile(file), "abc", "the file is untouched");
 }
 
+// A copy that a program holds open is not replaced (Windows: a handle
+// without delete sharing, as word processors keep their documents); a
+// folder where the file would go is not replaced on any system. Both stay.
+void heldFilesStay(const Context &c)
+{
+    const fs::path fresh = under(c.root, "fresh.docx"), copy = under(c.root, "copy.docx");
+    writeFile(fresh, "new");
+    writeFile(copy, "old");
+#ifdef _WIN32
+    HANDLE held = CreateFileW(copy.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    check(held != INVALID_HANDLE_VALUE, "the copy is held open");
+    check(!renameUnlessHeld(fresh, copy), "a copy held open is not replaced");
+    CloseHandle(held);
+    checkEqual(readFile(copy), "old", "the copy held open");
+    checkEqual(readFile(fresh), "new", "the new file, after the refusal");
+#endif
+    check(renameUnlessHeld(fresh, copy), "a copy nobody holds is replaced");
+    checkEqual(readFile(copy), "new", "the copy replaced");
+    check(!pathExists(fresh), "the new file took its place");
+
+    const fs::path folder = under(c.root, "folder.docx");
+    createFolder(folder);
+    writeFile(under(c.root, "folder.docx/inside"), "x");
+    writeFile(fresh, "new");
+    check(!renameUnlessHeld(fresh, folder), "a folder is not replaced by a file");
+    checkEqual(readFile(fresh), "new", "the file, after the refusal");
+    checkEqual(readFile(under(c.root, "folder.docx/inside")), "x", "the folder, after the refusal");
+    checkRaises([&] { renameUnlessHeld(under(c.root, "no-such"), copy); }, "no-such", "a move of nothing");
+    removeTree(folder);
+    removePath(fresh);
+    removePath(copy);
+}
+
 void userFolder([[maybe_unused]] const Context &c)
 {
 #ifdef _WIN32
@@ -405,6 +439,7 @@ const Case CASES[] = {
     {"a path over 260 characters from creation to removal", longPaths, false},
     {"file and folder times exact in UTC", timesInUtc, false},
     {"failures name their path and change nothing", failuresNameTheirPath, false},
+    {"files held open and folders are not replaced", heldFilesStay, false},
     {"per-user data folder", userFolder, false},
     {"shell open of a missing file", shellOpenFailure, false},
     {"command line in UTF-8", arguments, false},

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
@@ -71,6 +72,15 @@ protected:
     Messages msgs;
 };
 
+// The explorer's options for a file that its listing shows with these texts.
+remote::CnDownloadOptions listedAs(const std::string &date, const std::string &size)
+{
+    remote::CnDownloadOptions o;
+    o.listedDate = date;
+    o.listedSize = size;
+    return o;
+}
+
 // The explorer's options with a progress callback that keeps each value.
 remote::CnDownloadOptions keepingProgress(std::vector<int> &progress)
 {
@@ -115,13 +125,111 @@ TEST(TmpFileName, Form)
 
 // ---- cn_download ----
 
-TEST_F(DownloadTest, ExplorerKeepsAPresentFileWithoutARequest)
+// A copy is the file that its record names, reused only while the listing
+// in hand shows the date and size it was fetched with.
+TEST_F(DownloadTest, ExplorerReusesItsCopyOnlyWhileTheListingShowsItsDateAndSize)
 {
-    server.addFile("/d/f.txt", "new content");
-    writeFile(folder / "f.txt", "old");
-    EXPECT_TRUE(remote::cn_download(direct, server.baseUrl(), "/d/f.txt", lfolder, msgs.callback()));
-    EXPECT_EQ(msgs.texts, std::vector<std::string>{"f.txt already is downloaded"});
-    EXPECT_EQ(readFile(folder / "f.txt"), "old");
+    const std::string date = "2024/05/01 10:00";
+    struct Case {
+        const char *what;
+        std::size_t before, now;      // the file's bytes at the fetch and on the server now
+        std::string dateNow;          // what the listing shows now
+        std::function<void(const fs::path &)> local;  // done to the copy meanwhile
+        bool reused;
+    } const cases[] = {
+        {"the listing as at the fetch", 120, 120, date, {}, true},
+        {"another date", 120, 120, "2024/05/02 08:00", {}, false},
+        {"another size", 120, 230, date, {}, false},
+        {"a listing without date and size", 120, 120, "", {}, false},
+        {"the copy changed on disk", 120, 120, date, [](const fs::path &p) { writeFile(p, "edited"); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir into;
+        const std::string lf = into.path().toStdString() + "/";
+        server.addFile("/d/f.txt", std::string(c.before, 'o'));
+        ASSERT_TRUE(remote::cn_download(direct, server.baseUrl(), "/d/f.txt", lf, {},
+                                        listedAs(date, testsupport::sizeText(c.before))));
+        if (c.local)
+            c.local(lf + "f.txt");
+        server.addFile("/d/f.txt", std::string(c.now, 'n'));
+        server.resetCounters();
+        Messages m;
+        const auto copy = remote::cn_download(
+            direct, server.baseUrl(), "/d/f.txt", lf, m.callback(),
+            listedAs(c.dateNow, c.dateNow.empty() ? std::string() : testsupport::sizeText(c.now)));
+        EXPECT_EQ(copy.outcome, c.reused ? remote::CnDownloadResult::Outcome::Current
+                                         : remote::CnDownloadResult::Outcome::Fetched);
+        EXPECT_EQ(copy.file, lf + "f.txt");
+        EXPECT_EQ(m.texts, std::vector<std::string>{c.reused ? "f.txt already is downloaded" : "Downloading: f.txt "});
+        EXPECT_EQ(server.requestCount(), c.reused ? 0 : 1);
+        EXPECT_EQ(readFile(lf + "f.txt"), c.reused ? std::string(c.before, 'o') : std::string(c.now, 'n'));
+        EXPECT_EQ(namesIn(lf), (std::vector<std::string>{".kestrune-fetched", "f.txt"}));
+    }
+}
+
+// A name taken by another remote file's copy, or by a file that no record
+// claims, stays as it is: the copy takes the next numbered name, and each
+// is then found again under its own.
+TEST_F(DownloadTest, ExplorerNumbersACopyWhoseNameIsTaken)
+{
+    const auto byAnotherFile = [&](const std::string &lf) {
+        server.addFile("/meeting1/Report/draft.docx", "first meeting");
+        ASSERT_TRUE(remote::cn_download(direct, server.baseUrl(), "/meeting1/Report/draft.docx", lf, {},
+                                        listedAs("2024/05/01 10:00", "0 KB")));
+    };
+    const auto byTheUser = [&](const std::string &lf) { writeFile(lf + "draft.docx", "first meeting"); };
+    using Occupy = std::function<void(const std::string &)>;
+    for (const Occupy &occupy : {Occupy(byAnotherFile), Occupy(byTheUser)}) {
+        QTemporaryDir into;
+        const std::string lf = into.path().toStdString() + "/";
+        occupy(lf);
+        server.addFile("/meeting2/Report/draft.docx", "second meeting");
+        Messages m;
+        const auto second = remote::cn_download(direct, server.baseUrl(), "/meeting2/Report/draft.docx", lf,
+                                                m.callback(), listedAs("2024/06/01 10:00", "0 KB"));
+        EXPECT_EQ(second.outcome, remote::CnDownloadResult::Outcome::Fetched);
+        EXPECT_EQ(second.file, lf + "draft (2).docx");
+        EXPECT_EQ(m.texts, std::vector<std::string>{"Downloading: draft.docx as draft (2).docx "});
+        EXPECT_EQ(readFile(lf + "draft.docx"), "first meeting");
+        EXPECT_EQ(readFile(lf + "draft (2).docx"), "second meeting");
+
+        server.resetCounters();
+        Messages again;
+        EXPECT_EQ(remote::cn_download(direct, server.baseUrl(), "/meeting2/Report/draft.docx", lf, again.callback(),
+                                      listedAs("2024/06/01 10:00", "0 KB")).outcome,
+                  remote::CnDownloadResult::Outcome::Current);
+        EXPECT_EQ(again.texts, std::vector<std::string>{"draft (2).docx already is downloaded"});
+        EXPECT_EQ(server.requestCount(), 0);
+    }
+}
+
+// A copy that can not be replaced (on Windows, a document open in its
+// program; here a folder stands in its place) stays: the new copy goes
+// beside it, the result says so, and it is the copy found from then on.
+TEST_F(DownloadTest, ExplorerPutsTheNewCopyBesideOneThatCanNotBeReplaced)
+{
+    server.addFile("/d/draft.docx", "first upload");
+    ASSERT_TRUE(remote::cn_download(direct, server.baseUrl(), "/d/draft.docx", lfolder, {},
+                                    listedAs("2024/05/01 10:00", "0 KB")));
+    fs::remove(folder / "draft.docx");
+    fs::create_directories(folder / "draft.docx" / "held");
+    server.addFile("/d/draft.docx", "second upload");
+    Messages m;
+    const auto copy = remote::cn_download(direct, server.baseUrl(), "/d/draft.docx", lfolder, m.callback(),
+                                          listedAs("2024/05/02 10:00", "0 KB"));
+    EXPECT_EQ(copy.outcome, remote::CnDownloadResult::Outcome::Fetched);
+    EXPECT_EQ(copy.file, lfolder + "draft (2).docx");
+    EXPECT_EQ(copy.held, "draft.docx is in use: the new copy is draft (2).docx");
+    EXPECT_EQ(m.texts.back(), copy.held);
+    EXPECT_EQ(readFile(folder / "draft (2).docx"), "second upload");
+    EXPECT_TRUE(fs::is_directory(folder / "draft.docx" / "held"));
+
+    server.resetCounters();
+    const auto again = remote::cn_download(direct, server.baseUrl(), "/d/draft.docx", lfolder, {},
+                                           listedAs("2024/05/02 10:00", "0 KB"));
+    EXPECT_EQ(again.outcome, remote::CnDownloadResult::Outcome::Current);
+    EXPECT_EQ(again.file, lfolder + "draft (2).docx");
     EXPECT_EQ(server.requestCount(), 0);
 }
 
@@ -137,7 +245,7 @@ TEST_F(DownloadTest, ExplorerFetchesAgainOverAnEmptyFileWithProgress)
     EXPECT_EQ(msgs.texts, std::vector<std::string>{"Downloading: r\xC3\xA9 sum\xC3\xA9.doc "});
     EXPECT_EQ(readFile(folder / "r\xC3\xA9 sum\xC3\xA9.doc"), content);
     EXPECT_EQ(server.requestedTargets(), std::vector<std::string>{"/d/r%C3%A9%20sum%C3%A9.doc"});
-    EXPECT_EQ(namesIn(folder).size(), 1u);
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{".kestrune-fetched", "r\xC3\xA9 sum\xC3\xA9.doc"}));
 }
 
 TEST_F(DownloadTest, ExplorerCreatesTheFolderAndWritesAnEmptyBody)
@@ -150,7 +258,7 @@ TEST_F(DownloadTest, ExplorerCreatesTheFolderAndWritesAnEmptyBody)
     EXPECT_TRUE(progress.empty());
     EXPECT_TRUE(fs::is_regular_file(folder / "new" / "empty.txt"));
     EXPECT_EQ(fs::file_size(folder / "new" / "empty.txt"), 0u);
-    EXPECT_EQ(namesIn(folder / "new"), std::vector<std::string>{"empty.txt"});
+    EXPECT_EQ(namesIn(folder / "new"), (std::vector<std::string>{".kestrune-fetched", "empty.txt"}));
 }
 
 TEST_F(DownloadTest, ExplorerFailuresWriteNothing)

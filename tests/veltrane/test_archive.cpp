@@ -1,5 +1,7 @@
 #include "zipwriter.h"
 
+#include "platform/paths.h"
+#include "remote/copyrecord.h"
 #include "remote/desktop.h"
 #include "veltrane/veltraneutil.h"
 
@@ -282,6 +284,62 @@ TEST_F(ArchiveTest, SecondOpenReusesTheFolderAsItIsNow)
     EXPECT_EQ(open(zip), (std::vector<std::string>{pathCall(dir("again/a.docx")), pathCall(dir("again"))}));
     EXPECT_EQ(messages, (std::vector<std::string>{"Opening (E): again", "Opening (E): again"}));
     EXPECT_EQ(readFile(dir("again/a.docx")), "edited");
+}
+
+// An archive that the explorer fetched again (its record names no
+// extraction yet) is unpacked anew: the old extraction stays whole until the
+// new one is complete, and a damaged new copy leaves it as it was.
+TEST_F(ArchiveTest, AnArchiveFetchedAgainReplacesItsExtractionOnlyWhenComplete)
+{
+    const std::string zip = dir("S2-1.zip");
+    const auto fetched = [&](const std::string &bytes, const std::string &date) {
+        writeFile(zip, bytes);
+        remote::writeCopyRecord(platform::localPath(zip),
+                                remote::CopyRecord{"http://127.0.0.1/Docs/S2-1.zip", {date, "", bytes.size()}, {}});
+    };
+    std::string damaged = testzip::bytes({{"a.docx", std::string(5000, 'x') + "tail"}});
+    damaged[damaged.find("a.docx") + 6 + 10] ^= 0x55;  // inside the compressed data
+    const QStringList beside{".kestrune-fetched", "S2-1", "S2-1.zip"};
+
+    fetched(testzip::bytes({{"a.docx", "first"}}), "2024/01/01 10:00");
+    open(zip);
+    EXPECT_EQ(readFile(dir("S2-1/a.docx")), "first");
+
+    fetched(damaged, "2024/01/02 10:00");
+    EXPECT_THROW(open(zip), archive::ArchiveError);
+    EXPECT_EQ(readFile(dir("S2-1/a.docx")), "first");
+    QStringList names = listing(tmp.path().toStdString());
+    names.sort();
+    EXPECT_EQ(names, beside);  // nothing of the broken extraction is left
+
+    fetched(testzip::bytes({{"a.docx", "second"}}), "2024/01/03 10:00");
+    recorder.calls.clear();
+    EXPECT_EQ(open(zip), std::vector<std::string>{pathCall(dir("S2-1/a.docx"))});
+    EXPECT_EQ(readFile(dir("S2-1/a.docx")), "second");
+    names = listing(tmp.path().toStdString());
+    names.sort();
+    EXPECT_EQ(names, beside);  // the old extraction is gone
+
+    // Opened again, the extraction of this copy is used as it is now.
+    writeFile(dir("S2-1/a.docx"), "edited");
+    open(zip);
+    EXPECT_EQ(readFile(dir("S2-1/a.docx")), "edited");
+}
+
+// An extraction that can not take its place (on Windows an old one with a
+// document open; here a file of its name) goes beside it under a numbered
+// name, which is where the archive opens from.
+TEST_F(ArchiveTest, AnExtractionThatCanNotTakeItsPlaceGoesBesideIt)
+{
+    const std::string zip = archive("S2-1.zip", {{"a.docx", "new"}});
+    remote::writeCopyRecord(platform::localPath(zip),
+                            remote::CopyRecord{"http://127.0.0.1/S2-1.zip", {"d", "s", 1}, {}});
+    writeFile(dir("S2-1"), "a file of that name");
+    EXPECT_EQ(archive::unzip(zip), "S2-1 is taken by a file: the new extraction is S2-1 (2)");
+    EXPECT_EQ(archive::extractionFolder(zip), dir("S2-1 (2)"));
+    EXPECT_EQ(open(zip), std::vector<std::string>{pathCall(dir("S2-1 (2)/a.docx"))});
+    EXPECT_EQ(messages, std::vector<std::string>{"Opening (E): S2-1"});
+    EXPECT_EQ(readFile(dir("S2-1")), "a file of that name");
 }
 
 TEST_F(ArchiveTest, InnerArchiveNamedAfterTheBaseNameIsUnpackedAlongside)

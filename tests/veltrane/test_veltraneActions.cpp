@@ -136,6 +136,13 @@ protected:
         return w;
     }
 
+    // Where the cache below the per-user data folder `dataHome` keeps the
+    // copies of the server's files in `folder`: by server, then path.
+    QString cacheOf(const QString &dataHome, const QString &folder = "/ftp/") const
+    {
+        return dataHome + QStringLiteral("/Kestrune/veltranecache/127.0.0.1_%1").arg(server.port()) + folder;
+    }
+
     testsupport::ListingServer server;
     QString base;
     QTemporaryDir downloads;
@@ -256,7 +263,7 @@ TEST_F(ExplorerActions, DoubleClickOnFilesDownloadsIntoTheCacheAndOpens)
     QTemporaryDir data;
     const QByteArray saved = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    const QString cache = data.path() + "/Kestrune/veltranecache/";
+    const QString cache = cacheOf(data.path());
 
     server.addFile("/ftp/index.htm", "<html></html>");
     server.addFile("/ftp/report.doc", "doc bytes");
@@ -309,6 +316,107 @@ TEST_F(ExplorerActions, DoubleClickOnFilesDownloadsIntoTheCacheAndOpens)
     EXPECT_EQ(desktop.calls(), expectedCalls);
     EXPECT_EQ(server.fileRequestCount(), 0);
     qputenv("XDG_DATA_HOME", saved);
+}
+
+// Two meetings' reports of one name are two remote files: each opens a copy
+// of its own. A copy opens again with no request while the reloaded listing
+// shows the date and size it was fetched with; a document uploaded anew is
+// fetched again and opens with its new text, an archive's extraction too.
+TEST_F(ExplorerActions, EachRemoteFileOpensItsOwnCurrentCopy)
+{
+    QTemporaryDir data;
+    testsupport::ScopedEnv env;
+    env.set("XDG_DATA_HOME", data.path().toStdString());
+    const std::string xiamen = "/ftp/TSGS2_160_Xiamen/Report/", fukuoka = "/ftp/TSGS2_159_Fukuoka/Report/";
+    server.addFile(xiamen + "Draft_Report_v1.docx", "SA2#160 report", "2024/02/20 10:00");
+    server.addFile(fukuoka + "Draft_Report_v1.docx", "SA2#159 report", "2023/11/17 10:00");
+    server.addFile(fukuoka + "S2-1.zip", testzip::bytes({{"a.docx", "first"}}), "2023/11/17 10:00");
+    DesktopRecorder desktop;
+    auto w = window();
+    struct Step {
+        std::string folder, name;
+        std::function<void()> upload;  // what the server gets before the folder is listed again
+        std::string opened;            // the text of what the desktop is asked to open
+        int requests;                  // of the file
+    } const steps[] = {
+        {xiamen, "Draft_Report_v1.docx", {}, "SA2#160 report", 1},
+        {fukuoka, "Draft_Report_v1.docx", {}, "SA2#159 report", 1},
+        {xiamen, "Draft_Report_v1.docx", {}, "SA2#160 report", 0},
+        {fukuoka, "Draft_Report_v1.docx",
+         [&] { server.addFile(fukuoka + "Draft_Report_v1.docx", "SA2#159 report, revised", "2023/11/20 09:00"); },
+         "SA2#159 report, revised", 1},
+        {fukuoka, "S2-1.zip", {}, "first", 1},
+        {fukuoka, "S2-1.zip",
+         [&] { server.addFile(fukuoka + "S2-1.zip", testzip::bytes({{"a.docx", "second"}}), "2023/11/20 09:00"); },
+         "second", 1},
+        {fukuoka, "S2-1.zip", {}, "second", 0},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.folder + step.name);
+        if (step.upload)
+            step.upload();
+        w->clickToFolder(QString::fromStdString(step.folder));
+        ASSERT_TRUE(idle(*w));
+        server.resetCounters();
+        const std::size_t before = desktop.calls().size();
+        doubleClick(*w, QString::fromStdString(step.name));
+        ASSERT_TRUE(waitUntil([&] { return desktop.calls().size() == before + 1; })) << status(*w);
+        const QString path = QString::fromStdString(desktop.calls().back().substr(5));
+        EXPECT_TRUE(path.startsWith(cacheOf(data.path(), QString::fromStdString(step.folder))))
+            << path.toStdString();
+        EXPECT_EQ(fileText(path), step.opened);
+        EXPECT_EQ(server.requestsOf(step.folder + step.name), step.requests);
+    }
+    // The new extraction took the old one's place, which is gone.
+    const QString report = cacheOf(data.path(), QString::fromStdString(fukuoka));
+    EXPECT_EQ(QDir(report).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"Draft_Report_v1.docx", "S2-1", "S2-1.zip"}));
+}
+
+// In the download folder a file whose name is there from another folder
+// arrives under a numbered name; downloaded again unchanged it already is
+// downloaded, and changed on the server it replaces its own copy only.
+TEST_F(ExplorerActions, SelectedFilesOfOneNameFromTwoFoldersKeepCopiesOfTheirOwn)
+{
+    server.addFile("/ftp/A/Draft.docx", "A's draft", "2024/01/01 10:00");
+    server.addFile("/ftp/B/Draft.docx", "B's draft", "2024/02/01 10:00");
+    auto w = window();
+    const QString into = downloads.path() + "/";
+    struct Step {
+        QString folder;
+        std::function<void()> upload;
+        std::string said;  // among the status texts
+        int requests;
+        std::string first, second;  // Draft.docx and Draft (2).docx then
+    } const steps[] = {
+        {"/ftp/A/", {}, "Downloading: Draft.docx ", 1, "A's draft", "<missing>"},
+        {"/ftp/B/", {}, "Downloading: Draft.docx as Draft (2).docx ", 1, "A's draft", "B's draft"},
+        {"/ftp/B/", {}, "Draft (2).docx already is downloaded", 0, "A's draft", "B's draft"},
+        {"/ftp/A/", [&] { server.addFile("/ftp/A/Draft.docx", "A's draft, revised", "2024/03/01 10:00"); },
+         "Downloading: Draft.docx ", 1, "A's draft, revised", "B's draft"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.folder.toStdString() + " " + step.said);
+        if (step.upload)
+            step.upload();
+        w->clickToFolder(step.folder);
+        ASSERT_TRUE(idle(*w));
+        server.resetCounters();
+        select(*w, {"Draft.docx"});
+        QSignalSpy statuses(w.get(), &veltraneWindow::sBarSignal);
+        testing::internal::CaptureStdout();
+        QTest::mousePress(w->labelDownload, Qt::LeftButton);
+        ASSERT_TRUE(waitOnStatus(w->statusbar, [&] { return status(*w) == "selected files download completed"; }))
+            << status(*w);
+        testing::internal::GetCapturedStdout();
+        const Strings said = texts(statuses);
+        EXPECT_NE(std::find(said.begin(), said.end(), step.said), said.end()) << testing::PrintToString(said);
+        EXPECT_EQ(server.fileRequestCount(), step.requests);
+        EXPECT_EQ(fileText(into + "Draft.docx"), step.first);
+        EXPECT_EQ(fileText(into + "Draft (2).docx"), step.second);
+    }
+    EXPECT_EQ(QDir(into).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"Draft (2).docx", "Draft.docx"}));
 }
 
 TEST_F(ExplorerActions, SelectedFilesDownloadWithProgressInThirds)
@@ -395,6 +503,9 @@ TEST_F(ExplorerActions, FolderNamesThatLeaveTheDownloadFolderAreNotMirrored)
               std::string::npos) << launches.calls[0];
 }
 
+// The current folder goes to a folder of its own name below the download
+// folder, as a selected folder does; the server's top, to one named after
+// the server.
 TEST_F(ExplorerActions, NoSelectionMirrorsTheCurrentFolder)
 {
     LaunchRecorder launches;
@@ -404,7 +515,20 @@ TEST_F(ExplorerActions, NoSelectionMirrorsTheCurrentFolder)
     const std::string self = QCoreApplication::applicationFilePath().toStdString();
     EXPECT_EQ(launches.calls, (Strings{self + " [--cmd] [mirror] [--baseurl] [" + base.toStdString()
                                        + "] [--rfp] [/ftp/] [--lfolder] [" + downloads.path().toStdString()
-                                       + "/] [--geo] []"}));
+                                       + "/ftp] [--geo] []"}));
+    w->clickToFolder("/");
+    ASSERT_TRUE(idle(*w));
+    w->tableView->clearSelection();
+    QTest::mousePress(w->labelDownload, Qt::LeftButton);
+    ASSERT_EQ(launches.calls.size(), 2u);
+    EXPECT_NE(launches.calls[1].find("[--rfp] [/] [--lfolder] [" + downloads.path().toStdString() + "/127.0.0.1_"
+                                     + std::to_string(server.port()) + "] "),
+              std::string::npos)
+        << launches.calls[1];
+    launches.calls.clear();
+    w->clickToFolder("/ftp/");
+    ASSERT_TRUE(idle(*w));
+    w->tableView->clearSelection();
 
     // A process that cannot be started says so.
     launches.result = false;
@@ -567,7 +691,7 @@ TEST_F(ExplorerActions, ABodyItsRowContradictsIsNeitherKeptNorOpened)
     QTemporaryDir data;
     const QByteArray saved = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    const QString cache = data.path() + "/Kestrune/veltranecache/";
+    const QString cache = cacheOf(data.path());
     server.addFile("/ftp/spec.doc", "<html><body><h1>Sign in</h1><form>user, password</form></body></html>");
     server.setListingSizeOverride("/ftp/spec.doc", "1,9 KB");
     server.addFile("/ftp/fine.doc", std::string(2000, 'f'));
@@ -602,7 +726,7 @@ TEST_F(ExplorerActions, DamagedCachedArchiveIsRemovedAndFetchedAgain)
     QTemporaryDir data;
     const QByteArray saved = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    const QString cache = data.path() + "/Kestrune/veltranecache/";
+    const QString cache = cacheOf(data.path());
     const std::string good = testzip::bytes({{"a.doc", std::string(5000, 'x') + "tail"}});
     std::string flipped = good;
     flipped[flipped.find("a.doc") + 5 + 10] ^= 0x55;  // inside the compressed data
@@ -680,7 +804,7 @@ TEST_F(ExplorerActions, NamesWithBlanksAroundThemOpen)
     QTemporaryDir data;
     testsupport::ScopedEnv env;
     env.set("XDG_DATA_HOME", data.path().toStdString());
-    const QString cache = data.path() + "/Kestrune/veltranecache/";
+    const QString cache = cacheOf(data.path(), "/ftp/blanks/");
     server.addFile("/ftp/blanks/ lead", "lead bytes");
     server.addFile("/ftp/blanks/trail ", "trail bytes");
     server.addFile("/ftp/blanks/ both / lead.doc", "inner bytes");
@@ -708,8 +832,8 @@ TEST_F(ExplorerActions, NamesWithBlanksAroundThemOpen)
     EXPECT_EQ(status(*w), "1 items in /ftp/blanks/ both /");
     doubleClick(*w, " lead.doc");
     ASSERT_TRUE(waitUntil([&] { return desktop.calls().size() == 3; })) << status(*w);
-    EXPECT_EQ(desktop.calls().back(), "path " + (cache + " lead.doc").toStdString());
-    EXPECT_EQ(fileText(cache + " lead.doc"), "inner bytes");
+    EXPECT_EQ(desktop.calls().back(), "path " + (cache + " both / lead.doc").toStdString());
+    EXPECT_EQ(fileText(cache + " both / lead.doc"), "inner bytes");
 }
 
 // Nothing could be opened (no xdg-open, no program for the type): the

@@ -5,6 +5,7 @@
 #include "zipwriter.h"
 #include "veltrane/veltraneMain.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -59,7 +60,10 @@ protected:
         for (const std::string name : {"R1-2400070", "R1-2400071"})
             server.addFile(GROUP + "TSGR1_117_Fukuoka/Docs/" + name + ".zip", testzip::bytes({{name + ".docx", "d"}}));
         base = QString::fromStdString(server.baseUrl());
-        cache = QString::fromStdString(qgetenv("XDG_DATA_HOME").toStdString()) + "/Kestrune/veltranecache/";
+        // The copies of the server's files, by server and path.
+        cache = QString::fromStdString(qgetenv("XDG_DATA_HOME").toStdString())
+            + QStringLiteral("/Kestrune/veltranecache/127.0.0.1_%1").arg(server.port())
+            + QString::fromStdString(GROUP) + "TSGR1_117_Fukuoka/Docs/";
     }
 
     std::unique_ptr<MainWindow> window()
@@ -146,6 +150,42 @@ TEST_F(ExplorerLookup, ADocumentNumberOpensItsDocumentThenItsNeighboursInOneList
                           "of RAN1 that has any (R1-2400120)");
     EXPECT_EQ(desktop.calls().size(), 2u);
     EXPECT_EQ(w->cpath.toStdString(), GROUP + "TSGR1_117_Fukuoka/Docs/");
+}
+
+// A document found by its number or its link opens as a double-click does:
+// its copy again while the folder's listing shows the same date and size,
+// else the document fetched anew.
+TEST_F(ExplorerLookup, AFoundDocumentIsFetchedAgainOnlyWhenItChanged)
+{
+    const std::string docs = GROUP + "TSGR1_117_Fukuoka/Docs/";
+    auto w = window();
+    const QString link = base + QString::fromStdString(docs) + "R1-2400070.zip";
+    struct Step {
+        QString typed;
+        std::string upload, date;  // the archive's document anew, when not empty, and its date
+        std::string opened;
+        int requests;
+    } const steps[] = {
+        {"R1-2400070", "", "", "d", 1},
+        {"R1-2400070", "", "", "d", 0},
+        {link, "", "", "d", 0},
+        {"R1-2400070", "revised", "2024/03/01 10:00", "revised", 1},
+        {link, "again", "2024/04/01 10:00", "again", 1},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.typed.toStdString() + " " + step.upload);
+        if (!step.upload.empty())
+            server.addFile(docs + "R1-2400070.zip", testzip::bytes({{"R1-2400070.docx", step.upload}}), step.date);
+        server.resetCounters();
+        const std::size_t before = desktop.calls().size();
+        typeAddress(*w, step.typed);
+        ASSERT_TRUE(waitUntil([&] { return desktop.calls().size() == before + 1; })) << status(*w);
+        EXPECT_EQ(desktop.calls().back(), "path " + (cache + "R1-2400070/R1-2400070.docx").toStdString());
+        QFile opened(cache + "R1-2400070/R1-2400070.docx");
+        ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+        EXPECT_EQ(opened.readAll().toStdString(), step.opened);
+        EXPECT_EQ(server.requestsOf(docs + "R1-2400070.zip"), step.requests);
+    }
 }
 
 TEST_F(ExplorerLookup, EscOrANewAddressStopsTheSearch)
