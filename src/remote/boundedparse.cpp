@@ -4,22 +4,85 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <new>
+#include <vector>
 
 namespace remote {
 
+// Each block is preceded by its link in the parse's list and its size.
+struct alignas(std::max_align_t) BoundedParse::Block {
+    Block *prev;
+    Block *next;
+    std::size_t size;
+};
+
 namespace {
 
-// What each block counts beyond its size: about what a block taken from
-// malloc costs in bookkeeping. Less is used, but the bounds stay where they
-// were set.
-constexpr std::size_t HEADER =
-    (sizeof(void *) * 3 + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
-// The clock is read once every so many blocks: a tag takes at least one.
-constexpr unsigned CLOCK_EVERY = 4096;
+// What each block counts beyond its size: its links (malloc's own few bytes
+// are left out, so that the bounds stay where they were set).
+constexpr std::size_t HEADER = sizeof(BoundedParse::Block);
+// The clock and the depth are looked at once every so many blocks: a tag
+// takes at least one.
+constexpr unsigned CHECK_EVERY = 4096;
 // A shared budget is taken in steps this large, so that parses running at
 // once seldom meet on it.
 constexpr std::size_t SHARE_STEP = 1024 * 1024;
+
+std::chrono::nanoseconds threadCpuTime()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+const GumboVector *childrenOf(const GumboNode *node)
+{
+    if (node->type == GUMBO_NODE_DOCUMENT)
+        return &node->v.document.children;
+    if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE)
+        return &node->v.element.children;
+    return nullptr;
+}
+
+bool isElement(const GumboNode *node)
+{
+    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
+}
+
+// The depth of the elements that the parser added last: it adds where its
+// current element is, at the end of the last element's children. Whenever
+// gumbo asks for memory its vectors are whole, so the tree may be read.
+int lastDepth(const GumboNode *document)
+{
+    int depth = 0;
+    for (const GumboNode *node = document;;) {
+        const GumboVector *children = childrenOf(node);
+        const GumboNode *last = nullptr;
+        for (unsigned i = children ? children->length : 0; i-- > 0 && !last;)
+            if (isElement(static_cast<const GumboNode *>(children->data[i])))
+                last = static_cast<const GumboNode *>(children->data[i]);
+        if (!last)
+            return depth;
+        node = last;
+        ++depth;
+    }
+}
+
+// The depth of the whole tree, walked with a stack of its own.
+int treeDepth(const GumboNode *document)
+{
+    int deepest = 0;
+    std::vector<std::pair<const GumboNode *, int>> stack{{document, 0}};
+    while (!stack.empty()) {
+        const auto [node, depth] = stack.back();
+        stack.pop_back();
+        deepest = std::max(deepest, depth);
+        if (const GumboVector *children = childrenOf(node))
+            for (unsigned i = 0; i < children->length; ++i)
+                if (isElement(static_cast<const GumboNode *>(children->data[i])))
+                    stack.push_back({static_cast<const GumboNode *>(children->data[i]), depth + 1});
+    }
+    return deepest;
+}
 
 } // namespace
 
@@ -33,13 +96,6 @@ bool SharedBudget::take(std::size_t bytes)
     return true;
 }
 
-std::chrono::nanoseconds BoundedParse::threadCpuTime()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-}
-
 BoundedParse::BoundedParse(std::string_view html, const ParseLimits &limits)
     : m_limits(limits), m_cpuStart(threadCpuTime())
 {
@@ -48,8 +104,10 @@ BoundedParse::BoundedParse(std::string_view html, const ParseLimits &limits)
     m_options.deallocator = &BoundedParse::deallocate;
     m_options.userdata = this;
     m_options.max_errors = 0;  // not needed here, and a broken page makes one per tag
-    if (run(html))
+    if (run(html) && !(m_limits.maxDepth > 0 && treeDepth(m_output->document) > m_limits.maxDepth))
         return;
+    if (m_stop == Stop::None)
+        m_stop = Stop::Depth;
     releaseAll();
     switch (m_stop) {
     case Stop::Deferred:
@@ -59,6 +117,10 @@ BoundedParse::BoundedParse(std::string_view html, const ParseLimits &limits)
     case Stop::Time:
         throw ListingError(ListingError::TooLarge, "Listing page takes longer than " + std::to_string(MAX_PARSE_SECONDS)
                                                        + " s of processor time to parse");
+    case Stop::Depth:
+        throw ListingError(ListingError::TooLarge, "Listing page nested too deeply (more than "
+                                                       + std::to_string(m_limits.maxDepth)
+                                                       + " elements open at once)");
     default:
         throw ListingError(ListingError::TooLarge, "Listing page needs more than "
                                                        + std::to_string(m_limits.maxBytes / (1024 * 1024))
@@ -71,8 +133,6 @@ BoundedParse::~BoundedParse()
     releaseAll();
 }
 
-// gumbo is C: leaving it by longjmp passes no destructor, and every block it
-// took is on the list.
 bool BoundedParse::run(std::string_view html)
 {
     if (setjmp(m_escape) != 0)
@@ -87,13 +147,23 @@ void BoundedParse::stop(Stop why)
     std::longjmp(m_escape, 1);
 }
 
+// The bounds that cost more than a comparison to check.
+void BoundedParse::check()
+{
+    if (threadCpuTime() - m_cpuStart > m_limits.cpuTime)
+        stop(Stop::Time);
+    // gumbo takes its output first and fills in the document long before.
+    if (m_limits.maxDepth > 0 && m_building && lastDepth(m_building->document) > m_limits.maxDepth)
+        stop(Stop::Depth);
+}
+
 void *BoundedParse::allocate(void *self, std::size_t size)
 {
     auto *p = static_cast<BoundedParse *>(self);
     if (p->m_limits.cancel && p->m_limits.cancel->load(std::memory_order_relaxed))
         p->stop(Stop::Cancelled);
-    if (++p->m_calls % CLOCK_EVERY == 0 && threadCpuTime() - p->m_cpuStart > p->m_limits.cpuTime)
-        p->stop(Stop::Time);
+    if (++p->m_calls % CHECK_EVERY == 0)
+        p->check();
     if (size > p->m_limits.maxBytes || p->m_held + HEADER + size > p->m_limits.maxBytes)
         p->stop(Stop::Memory);
     if (p->m_limits.shared && p->m_held + HEADER + size > p->m_granted) {
@@ -102,13 +172,17 @@ void *BoundedParse::allocate(void *self, std::size_t size)
             p->stop(Stop::Deferred);
         p->m_granted += step;
     }
-    void *block = p->m_pool.take(size);
+    auto *block = static_cast<Block *>(std::malloc(sizeof(Block) + size));
     if (!block)
         p->stop(Stop::Memory);
+    *block = Block{nullptr, p->m_blocks, size};
+    if (p->m_blocks)
+        p->m_blocks->prev = block;
+    p->m_blocks = block;
     p->m_held += HEADER + size;
-    if (p->m_held > p->m_peak)
-        p->m_peak = p->m_held;
-    return block;
+    if (!p->m_building)
+        p->m_building = reinterpret_cast<const GumboOutput *>(block + 1);
+    return block + 1;
 }
 
 void BoundedParse::deallocate(void *self, void *ptr)
@@ -116,15 +190,24 @@ void BoundedParse::deallocate(void *self, void *ptr)
     if (!ptr)
         return;
     auto *p = static_cast<BoundedParse *>(self);
-    p->m_held -= HEADER + BlockPool::sizeOf(ptr);
-    p->m_pool.giveBack(ptr);
+    Block *block = static_cast<Block *>(ptr) - 1;
+    (block->prev ? block->prev->next : p->m_blocks) = block->next;
+    if (block->next)
+        block->next->prev = block->prev;
+    p->m_held -= HEADER + block->size;
+    std::free(block);
 }
 
 void BoundedParse::releaseAll()
 {
-    m_pool.releaseAll();
+    while (m_blocks) {
+        Block *next = m_blocks->next;
+        std::free(m_blocks);
+        m_blocks = next;
+    }
     m_held = 0;
     m_output = nullptr;
+    m_building = nullptr;
     if (m_limits.shared)
         m_limits.shared->giveBack(m_granted);
     m_granted = 0;

@@ -1,8 +1,22 @@
+// Reading a listing page, and what keeps it within its bounds
+// (listingbounds.h):
+//  - read_listing checks the page's size, then hands it to gumbo through
+//    BoundedParse (boundedparse.h), which holds the parse to the memory,
+//    depth, processor time and cancel flag of ParseLimits: all checked on
+//    what gumbo really builds, from its allocator hook;
+//  - a long page is parsed a slice at a time where it lends itself to it
+//    (listingslices.h finds a stretch of plain rows to cut; inSlices below
+//    parses each slice between the page's head and tail): each parse holds
+//    one slice's tree only, and the slices of one page share one parse's
+//    memory (SharedBudget) while they parse on several threads
+//    (parsethreads.h);
+//  - Outline numbers the tree's tables, rows and cells in one walk, and
+//    entriesOf makes the entries, their texts held to the lengths of
+//    listing.h and their number and memory to the bounds.
 #include "remote/boundedparse.h"
 #include "remote/listing.h"
 #include "remote/listingname.h"
 #include "remote/listingslices.h"
-#include "remote/nestingscan.h"
 #include "remote/parsethreads.h"
 #include "remote/utf8.h"
 
@@ -56,23 +70,32 @@ void walk(const GumboNode *top, std::vector<const GumboNode *> &stack, Visit vis
     }
 }
 
+// `text` cut to at most `bytes`, on a character boundary.
+void cutTo(std::string &text, std::size_t bytes)
+{
+    if (text.size() <= bytes)
+        return;
+    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
+        --bytes;
+    text.resize(bytes);
+    text.shrink_to_fit();
+}
+
 // The values of cells, read with room that is reused from cell to cell.
 class CellReader {
 public:
-    // The text of all descendants, with Unicode white space stripped at both ends.
+    // The text of all descendants, with Unicode white space stripped at both
+    // ends, cut to MAX_ENTRY_VALUE_BYTES.
     std::string value(const GumboNode *td)
     {
-        m_raw.clear();
-        walk(td, m_stack, [&](const GumboNode *node) {
-            if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA)
-                m_raw += node->v.text.text;
-            return true;
-        });
-        return trimUnicodeSpace(m_raw);
+        std::string text = fullValue(td);
+        cutTo(text, MAX_ENTRY_VALUE_BYTES);
+        return text;
     }
 
-    // The value of a name cell: its text, or the name its first link gives.
-    std::string name(const GumboNode *td)
+    // The value of a name cell: its text, or the name its first link gives,
+    // cut to MAX_ENTRY_NAME_BYTES; `bytes` is its whole length.
+    std::string name(const GumboNode *td, std::size_t &bytes)
     {
         const GumboAttribute *href = nullptr;
         walk(td, m_stack, [&](const GumboNode *node) {
@@ -80,11 +103,30 @@ public:
                 href = gumbo_get_attribute(&node->v.element.attributes, "href");
             return !href;
         });
-        std::string text = value(td);
-        return href ? listedName(text, href->value) : text;
+        std::string text = fullValue(td);
+        if (href)
+            text = listedName(text, href->value);
+        bytes = text.size();
+        cutTo(text, MAX_ENTRY_NAME_BYTES);
+        return text;
     }
 
 private:
+    std::string fullValue(const GumboNode *td)
+    {
+        m_raw.clear();
+        walk(td, m_stack, [&](const GumboNode *node) {
+            if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA)
+                m_raw += node->v.text.text;
+            return true;
+        });
+        std::string text = trimUnicodeSpace(m_raw);
+        if (m_raw.capacity() > KEPT_ROOM)
+            m_raw = std::string();  // a huge cell's room is not kept for the next
+        return text;
+    }
+
+    static constexpr std::size_t KEPT_ROOM = 64 * 1024;
     std::vector<const GumboNode *> m_stack;
     std::string m_raw;
 };
@@ -153,6 +195,29 @@ struct Outline {
             stack.pop_back();
         }
     }
+};
+
+// What an entry holds in memory.
+std::size_t bytesOf(const ListingEntry &e)
+{
+    const auto heap = [](const std::string &t) { return t.capacity() > 15 ? t.capacity() + 1 : 0; };
+    return sizeof e + heap(e.name) + heap(e.date) + heap(e.ftype) + (e.size ? heap(*e.size) : 0);
+}
+
+// Keeps the count of what the entries of a page hold.
+class EntryMemory {
+public:
+    void add(const ListingEntry &e) { add(bytesOf(e)); }
+    void add(std::size_t bytes)
+    {
+        if ((m_bytes += bytes) > MAX_LISTING_ENTRY_BYTES)
+            throw ListingError(ListingError::TooLarge, "Listing page's entries take more than "
+                                                           + std::to_string(MAX_LISTING_ENTRY_BYTES / (1024 * 1024))
+                                                           + " MiB");
+    }
+
+private:
+    std::size_t m_bytes = 0;
 };
 
 bool isEntry(const Range &cells)
@@ -259,16 +324,28 @@ std::vector<ListingEntry> entriesOf(const Outline &page, Insertion *insertion = 
     std::uint32_t insertionsLeft = insertion && insertion->row != NONE ? rowUses[insertion->row] : 0;
     Shared<ListingEntry> rowEntries(rowUses);
     // A name cell of one row may be a date cell of another: names are kept apart.
-    Shared<std::string> names(uses(page.cells.size(), nameCells));
+    Shared<std::pair<std::string, std::size_t>> names(uses(page.cells.size(), nameCells));
     Shared<std::string> cellValues(uses(page.cells.size(), valueCells));
     CellReader reader;
-    const auto name = [&](size_t cell) { return names.take(cell, [&] { return reader.name(page.cells[cell]); }); };
+    EntryMemory memory;
+    std::size_t insertedBytes = 0;
+    if (insertion)
+        for (const ListingEntry &e : insertion->entries)
+            insertedBytes += bytesOf(e);
+    const auto name = [&](size_t cell) {
+        return names.take(cell, [&] {
+            std::pair<std::string, std::size_t> n;
+            n.first = reader.name(page.cells[cell], n.second);
+            return n;
+        });
+    };
     const auto value = [&](size_t cell) {
         return cellValues.take(cell, [&] { return reader.value(page.cells[cell]); });
     };
     for (const Range &table : page.tables) {
         for (size_t r = table.begin; r < table.end; ++r) {
             if (insertion && insertion->row == r) {
+                memory.add(insertedBytes);
                 if (--insertionsLeft > 0) {
                     entries.insert(entries.end(), insertion->entries.begin(), insertion->entries.end());
                 } else {
@@ -282,7 +359,10 @@ std::vector<ListingEntry> entriesOf(const Outline &page, Insertion *insertion = 
             entries.push_back(rowEntries.take(r, [&] {
                 const size_t first = page.rows[r].end - 3;
                 ListingEntry e;
-                e.name = name(first);
+                auto [text, bytes] = name(first);
+                e.name = std::move(text);
+                if (bytes > e.name.size())
+                    e.nameBytes = bytes;
                 e.date = value(first + 1);
                 std::string size = value(first + 2);
                 if (size.empty()) {
@@ -293,6 +373,7 @@ std::vector<ListingEntry> entriesOf(const Outline &page, Insertion *insertion = 
                 }
                 return e;
             }));
+            memory.add(entries.back());
         }
     }
     return entries;
@@ -463,14 +544,11 @@ ListingPage read_listing(const std::string &html, const std::atomic<bool> *cance
     std::optional<SliceRun> run;
     if (sliceBytes > 0 && html.size() >= 2 * sliceBytes)
         run = findSliceRun(html, sliceBytes, threads);
-    if (run)
-        checkNesting(html, *run, threads, cancel);
-    else
-        checkNesting(html, cancel);
     ParseLimits limits;
     limits.cancel = cancel;
     limits.maxBytes = MAX_PARSER_BYTES;
     limits.cpuTime = std::chrono::seconds(MAX_PARSE_SECONDS);
+    limits.maxDepth = MAX_LISTING_DEPTH;
     if (run)
         if (auto page = inSlices(html, *run, limits, threads))
             return std::move(*page);
