@@ -2,8 +2,10 @@
 #include "remote/listingbounds.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <vector>
 
 namespace remote {
@@ -20,8 +22,9 @@ namespace {
 // What each block counts beyond its size: its links (malloc's own few bytes
 // are left out, so that the bounds stay where they were set).
 constexpr std::size_t HEADER = sizeof(BoundedParse::Block);
-// The clock and the depth are looked at once every so many blocks: a tag
-// takes at least one.
+// The clock is looked at once every so many blocks (a tag takes at least
+// one), the tree's depth each time the count of blocks doubles from there:
+// its walks cost no more than twice the last.
 constexpr unsigned CHECK_EVERY = 4096;
 // A shared budget is taken in steps this large, so that parses running at
 // once seldom meet on it.
@@ -48,25 +51,6 @@ bool isElement(const GumboNode *node)
     return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
 }
 
-// The depth of the elements that the parser added last: it adds where its
-// current element is, at the end of the last element's children. Whenever
-// gumbo asks for memory its vectors are whole, so the tree may be read.
-int lastDepth(const GumboNode *document)
-{
-    int depth = 0;
-    for (const GumboNode *node = document;;) {
-        const GumboVector *children = childrenOf(node);
-        const GumboNode *last = nullptr;
-        for (unsigned i = children ? children->length : 0; i-- > 0 && !last;)
-            if (isElement(static_cast<const GumboNode *>(children->data[i])))
-                last = static_cast<const GumboNode *>(children->data[i]);
-        if (!last)
-            return depth;
-        node = last;
-        ++depth;
-    }
-}
-
 // The depth of the whole tree, walked with a stack of its own.
 int treeDepth(const GumboNode *document)
 {
@@ -86,6 +70,35 @@ int treeDepth(const GumboNode *document)
 
 } // namespace
 
+ParseReservation::ParseReservation(const std::atomic<bool> *cancel)
+{
+    static std::mutex mutex;
+    static std::condition_variable returned;
+    static std::size_t left = MAX_PARSING_BYTES;
+    m_giveBack = [] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            left += MAX_PARSER_BYTES;
+        }
+        returned.notify_all();
+    };
+    std::unique_lock<std::mutex> lock(mutex);
+    while (left < MAX_PARSER_BYTES) {
+        if (cancel && cancel->load()) {
+            m_giveBack = nullptr;
+            throw ListingError(ListingError::Cancelled, "Listing cancelled");
+        }
+        returned.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    left -= MAX_PARSER_BYTES;
+}
+
+ParseReservation::~ParseReservation()
+{
+    if (m_giveBack)
+        m_giveBack();
+}
+
 bool SharedBudget::take(std::size_t bytes)
 {
     std::size_t left = m_left.load();
@@ -104,10 +117,11 @@ BoundedParse::BoundedParse(std::string_view html, const ParseLimits &limits)
     m_options.deallocator = &BoundedParse::deallocate;
     m_options.userdata = this;
     m_options.max_errors = 0;  // not needed here, and a broken page makes one per tag
-    if (run(html) && !(m_limits.maxDepth > 0 && treeDepth(m_output->document) > m_limits.maxDepth))
-        return;
-    if (m_stop == Stop::None)
+    if (run(html)) {
+        if (!(m_limits.maxDepth > 0 && treeDepth(m_output->document) > m_limits.maxDepth))
+            return;
         m_stop = Stop::Depth;
+    }
     releaseAll();
     switch (m_stop) {
     case Stop::Deferred:
@@ -123,7 +137,7 @@ BoundedParse::BoundedParse(std::string_view html, const ParseLimits &limits)
                                                        + " elements open at once)");
     default:
         throw ListingError(ListingError::TooLarge, "Listing page needs more than "
-                                                       + std::to_string(m_limits.maxBytes / (1024 * 1024))
+                                                       + std::to_string(MAX_PARSER_BYTES / (1024 * 1024))
                                                        + " MiB of memory to parse");
     }
 }
@@ -153,7 +167,8 @@ void BoundedParse::check()
     if (threadCpuTime() - m_cpuStart > m_limits.cpuTime)
         stop(Stop::Time);
     // gumbo takes its output first and fills in the document long before.
-    if (m_limits.maxDepth > 0 && m_building && lastDepth(m_building->document) > m_limits.maxDepth)
+    if (m_limits.maxDepth > 0 && m_building && (m_calls & (m_calls - 1)) == 0
+        && treeDepth(m_building->document) > m_limits.maxDepth)
         stop(Stop::Depth);
 }
 
@@ -172,6 +187,7 @@ void *BoundedParse::allocate(void *self, std::size_t size)
             p->stop(Stop::Deferred);
         p->m_granted += step;
     }
+
     auto *block = static_cast<Block *>(std::malloc(sizeof(Block) + size));
     if (!block)
         p->stop(Stop::Memory);
@@ -211,6 +227,7 @@ void BoundedParse::releaseAll()
     if (m_limits.shared)
         m_limits.shared->giveBack(m_granted);
     m_granted = 0;
+
 }
 
 } // namespace remote

@@ -10,11 +10,27 @@
 #include <chrono>
 #include <csetjmp>
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 #include <gumbo.h>
 
 namespace remote {
+
+// A share of MAX_PARSING_BYTES, the parser memory of the whole process:
+// the parses of one large page hold no more than MAX_PARSER_BYTES together.
+// Waits for a share to be free; raises ListingError when `cancel` is set
+// first.
+class ParseReservation {
+public:
+    explicit ParseReservation(const std::atomic<bool> *cancel);
+    ~ParseReservation();
+    ParseReservation(const ParseReservation &) = delete;
+    ParseReservation &operator=(const ParseReservation &) = delete;
+
+private:
+    std::function<void()> m_giveBack;
+};
 
 // Memory that the parses of one page share while they run at once, so that
 // together they hold no more than one parse may. Each takes it in steps as

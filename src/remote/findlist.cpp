@@ -1,6 +1,8 @@
 // Reading a listing page, and what keeps it within its bounds
 // (listingbounds.h):
-//  - read_listing checks the page's size, then hands it to gumbo through
+//  - read_listing checks the page's size, takes a share of the process's
+//    parser memory for a large page (ParseReservation), then hands it to
+//    gumbo through
 //    BoundedParse (boundedparse.h), which holds the parse to the memory,
 //    depth, processor time and cancel flag of ParseLimits: all checked on
 //    what gumbo really builds, from its allocator hook;
@@ -493,9 +495,11 @@ std::optional<ListingPage> inSlices(const std::string &html, const SliceRun &run
     // fails or does not fit decides.
     size_t sliceCells = 0;
     bool headingRow = outline.headingRow;
+    ParseLimits alone = limits;  // beside the skeleton
+    alone.maxBytes = limits.maxBytes - skeletonBytes;
     for (size_t k = 0; k < run.slices.size(); ++k) {
         if (putOff[k])
-            parts[k] = readSlice(html, head, run.slices[k], tail, holders, limits);
+            parts[k] = readSlice(html, head, run.slices[k], tail, holders, alone);
         if (errors[k])
             std::rethrow_exception(errors[k]);
         if (!parts[k].fit)
@@ -544,6 +548,9 @@ ListingPage read_listing(const std::string &html, const std::atomic<bool> *cance
     std::optional<SliceRun> run;
     if (sliceBytes > 0 && html.size() >= 2 * sliceBytes)
         run = findSliceRun(html, sliceBytes, threads);
+    std::optional<ParseReservation> share;
+    if (html.size() >= LARGE_LISTING_BYTES)
+        share.emplace(cancel);
     ParseLimits limits;
     limits.cancel = cancel;
     limits.maxBytes = MAX_PARSER_BYTES;

@@ -18,6 +18,12 @@ constexpr int MAX_LISTING_DEPTH = 10000;
 // The parser's memory for one parse (one slice of a long page, or a page
 // that cannot be sliced): a listing's tree takes about 15 times its text.
 constexpr std::size_t MAX_PARSER_BYTES = 128 * 1024 * 1024;
+// The same for the parses of all pages of the process at once (the
+// mirror's ten workers): a page from LARGE_LISTING_BYTES on waits for a
+// whole page's share; a smaller one can not take much (its tree takes some
+// 15 times its text, 30 at most).
+constexpr std::size_t MAX_PARSING_BYTES = 3 * MAX_PARSER_BYTES;
+constexpr std::size_t LARGE_LISTING_BYTES = 1024 * 1024;
 // A last resort for pages that slip past the count of open elements: the
 // parsing thread's processor time, so that a busy machine does not fail a
 // page that an idle one reads.
