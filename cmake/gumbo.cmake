@@ -20,5 +20,10 @@ file(GLOB gumbo_sources ${KESTRUNE_GUMBO_SOURCE}/src/*.c)
 add_library(kgumbo STATIC ${gumbo_sources})
 set_target_properties(kgumbo PROPERTIES C_STANDARD 99 POSITION_INDEPENDENT_CODE ON)
 target_compile_options(kgumbo PRIVATE -w ${sanitize})
+# The sanitized and fuzzing builds keep gumbo's own assertions, as Debian's
+# library does: a broken invariant of the parser stops there, by name.
+if(KESTRUNE_SANITIZE OR KESTRUNE_FUZZ)
+  target_compile_options(kgumbo PRIVATE -UNDEBUG)
+endif()
 target_include_directories(kgumbo SYSTEM PUBLIC ${KESTRUNE_GUMBO_SOURCE}/src)
 add_library(PkgConfig::GUMBO ALIAS kgumbo)

@@ -2,10 +2,9 @@
 // (listingbounds.h):
 //  - read_listing checks the page's size, takes a share of the process's
 //    parser memory for a large page (ParseReservation), then hands it to
-//    gumbo through
-//    BoundedParse (boundedparse.h), which holds the parse to the memory,
-//    depth, processor time and cancel flag of ParseLimits: all checked on
-//    what gumbo really builds, from its allocator hook;
+//    gumbo through BoundedParse (boundedparse.h), which holds the parse to
+//    the memory, tree depth, processor time and cancel flag of ParseLimits,
+//    all checked on what gumbo really builds, from its allocator hook;
 //  - a long page is parsed a slice at a time where it lends itself to it
 //    (listingslices.h finds a stretch of plain rows to cut; inSlices below
 //    parses each slice between the page's head and tail): each parse holds
