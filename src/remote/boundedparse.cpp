@@ -3,25 +3,19 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <vector>
 
 namespace remote {
 
-// Each block is preceded by its link in the parse's list and its size.
-struct alignas(std::max_align_t) BoundedParse::Block {
-    Block *prev;
-    Block *next;
-    std::size_t size;
-};
-
 namespace {
 
-// What each block counts beyond its size: its links (malloc's own few bytes
-// are left out, so that the bounds stay where they were set).
-constexpr std::size_t HEADER = sizeof(BoundedParse::Block);
+// What each block counts beyond its size: about what a block taken from
+// malloc costs in bookkeeping. Less is used, but the bounds stay where they
+// were set.
+constexpr std::size_t HEADER =
+    (sizeof(void *) * 3 + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
 // The clock is looked at once every so many blocks (a tag takes at least
 // one), the tree's depth each time the count of blocks doubles from there:
 // its walks cost no more than twice the last.
@@ -188,17 +182,13 @@ void *BoundedParse::allocate(void *self, std::size_t size)
         p->m_granted += step;
     }
 
-    auto *block = static_cast<Block *>(std::malloc(sizeof(Block) + size));
+    void *block = p->m_pool.take(size);
     if (!block)
         p->stop(Stop::Memory);
-    *block = Block{nullptr, p->m_blocks, size};
-    if (p->m_blocks)
-        p->m_blocks->prev = block;
-    p->m_blocks = block;
     p->m_held += HEADER + size;
     if (!p->m_building)
-        p->m_building = reinterpret_cast<const GumboOutput *>(block + 1);
-    return block + 1;
+        p->m_building = static_cast<const GumboOutput *>(block);
+    return block;
 }
 
 void BoundedParse::deallocate(void *self, void *ptr)
@@ -206,21 +196,13 @@ void BoundedParse::deallocate(void *self, void *ptr)
     if (!ptr)
         return;
     auto *p = static_cast<BoundedParse *>(self);
-    Block *block = static_cast<Block *>(ptr) - 1;
-    (block->prev ? block->prev->next : p->m_blocks) = block->next;
-    if (block->next)
-        block->next->prev = block->prev;
-    p->m_held -= HEADER + block->size;
-    std::free(block);
+    p->m_held -= HEADER + BlockPool::sizeOf(ptr);
+    p->m_pool.giveBack(ptr);
 }
 
 void BoundedParse::releaseAll()
 {
-    while (m_blocks) {
-        Block *next = m_blocks->next;
-        std::free(m_blocks);
-        m_blocks = next;
-    }
+    m_pool.releaseAll();
     m_held = 0;
     m_output = nullptr;
     m_building = nullptr;

@@ -3,9 +3,11 @@
 // depth of its tree, its processor time, and a cancel flag. gumbo has none
 // of these, so all are checked from its allocator hook: every block it
 // takes comes from here, and a parse past a bound is left by longjmp (gumbo
-// is C: no destructor is skipped). Its blocks are on one list and freed
-// together, without walking the tree (gumbo frees it by recursion, which a
-// deep page would take past the stack).
+// is C: no destructor is skipped). Its blocks come from a pool and are
+// freed together, without walking the tree (gumbo frees it by recursion,
+// which a deep page would take past the stack).
+#include "remote/blockpool.h"
+
 #include <atomic>
 #include <chrono>
 #include <csetjmp>
@@ -73,8 +75,6 @@ public:
     // What the tree holds now.
     std::size_t heldBytes() const { return m_held; }
 
-    struct Block;  // what precedes each block that gumbo takes
-
 private:
     enum class Stop { None, Memory, Cancelled, Time, Deferred, Depth };
 
@@ -90,7 +90,7 @@ private:
     GumboOptions m_options;
     GumboOutput *m_output = nullptr;
     const GumboOutput *m_building = nullptr;  // gumbo's first block
-    Block *m_blocks = nullptr;
+    BlockPool m_pool;
     std::size_t m_held = 0;
     std::size_t m_granted = 0;  // taken from m_limits.shared
     unsigned m_calls = 0;
