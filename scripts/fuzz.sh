@@ -12,7 +12,7 @@
 # runs and the parser's tests read it (ListingCorpus in tests/remote):
 # commit it with the fix.
 #   scripts/fuzz.sh [small [medium [large]]]   inputs of each round
-#                   (default 120000 60000 300: about 3 minutes on two cores)
+#                   (default 1000000 200000 1000: about 3 minutes on two cores)
 #
 # One fuzzing process: with a fixed seed its inputs follow from the seeds
 # alone. libFuzzer's -jobs and -fork share what they find between processes
@@ -20,7 +20,7 @@
 # spreads its shared parses over the cores by itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-small="${1:-120000}" medium="${2:-60000}" large="${3:-300}"
+small="${1:-1000000}" medium="${2:-200000}" large="${3:-1000}"
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKESTRUNE_FUZZ=ON -DKESTRUNE_TESTS=OFF >/dev/null

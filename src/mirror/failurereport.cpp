@@ -42,7 +42,7 @@ std::string failureLine(const MirrorFailure &f)
 }
 
 std::string failureReport(const std::string &source, const std::string &destination,
-                          const std::vector<MirrorFailure> &failures)
+                          const std::vector<MirrorFailure> &failures, std::size_t unlisted)
 {
     int folders = 0;
     for (const auto &f : failures)
@@ -52,7 +52,8 @@ std::string failureReport(const std::string &source, const std::string &destinat
     text += "To:   " + destination + "\n";
     text += "When: " + remote::localTimeText("%Y-%m-%d %H:%M:%S") + "\n";
     text += std::to_string(failures.size() - size_t(folders)) + " files and " + std::to_string(folders)
-        + " folders failed\n\n";
+        + " folders failed" + (unlisted ? ", and " + std::to_string(unlisted) + " more not kept in the list" : "")
+        + "\n\n";
     for (std::size_t i = 0; i < failures.size(); ++i) {
         if (text.size() > MAX_REPORT_BYTES) {
             text += "... and " + std::to_string(failures.size() - i) + " more, not listed: the report stops at "
@@ -68,7 +69,8 @@ std::string failureReport(const std::string &source, const std::string &destinat
 }
 
 std::string writeFailureReport(const std::string &folder, const std::string &source,
-                               const std::string &destination, const std::vector<MirrorFailure> &failures)
+                               const std::string &destination, const std::vector<MirrorFailure> &failures,
+                               std::size_t unlisted)
 {
     const fs::path dir = platform::localPath(folder);
     platform::createFolders(dir);
@@ -78,7 +80,7 @@ std::string writeFailureReport(const std::string &folder, const std::string &sou
     const fs::path tmp = fs::path(file).concat(".part");
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << failureReport(source, destination, failures);
+        out << failureReport(source, destination, failures, unlisted);
         out.close();
         if (!out)
             throw fs::filesystem_error("Can not write the failure report", tmp,

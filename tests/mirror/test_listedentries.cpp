@@ -53,3 +53,24 @@ TEST(FailureReport, LongPathsAndCausesAreCutAndTheReportIsBounded)
     EXPECT_LT(report.size(), 17u * 1024 * 1024);
     EXPECT_NE(report.find(" more, not listed: the report stops at 16 MiB\n"), std::string::npos);
 }
+
+// Every failure counts; the list keeps the first of them, and the report
+// says how many more there were.
+TEST_F(Engine, ARunKeepsTheFirstFailuresAndCountsTheRest)
+{
+    const std::size_t kept = Mirror::MAX_LISTED_FAILURES, more = 5;
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (std::size_t i = 0; i < kept + more; ++i)
+        rows.push_back({std::to_string(i) + std::string(300, 'x'), "1 KB"});  // too long to write
+    server.setPage("/many", listingPage(rows));
+    Mirror mirror(rec.statusCallback());
+    run(mirror, "/many");
+
+    EXPECT_EQ(mirror.failures().size(), kept);
+    EXPECT_EQ(mirror.unlistedFailures(), more);
+    std::ifstream in(mirror.reportPath());
+    std::string header;
+    for (int i = 0; i < 5 && std::getline(in, header);)
+        ++i;
+    EXPECT_EQ(header, std::to_string(kept) + " files and 0 folders failed, and 5 more not kept in the list");
+}
