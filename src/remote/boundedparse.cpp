@@ -181,7 +181,6 @@ void *BoundedParse::allocate(void *self, std::size_t size)
             p->stop(Stop::Deferred);
         p->m_granted += step;
     }
-
     void *block = p->m_pool.take(size);
     if (!block)
         p->stop(Stop::Memory);
@@ -209,7 +208,6 @@ void BoundedParse::releaseAll()
     if (m_limits.shared)
         m_limits.shared->giveBack(m_granted);
     m_granted = 0;
-
 }
 
 } // namespace remote
