@@ -12,14 +12,13 @@
 //    memory (SharedBudget) while they parse on several threads
 //    (parsethreads.h);
 //  - Outline numbers the tree's tables, rows and cells in one walk, and
-//    entriesOf makes the entries, their texts held to the lengths of
-//    listing.h and their number and memory to the bounds.
+//    entriesOf makes the entries, their number and memory held to the
+//    bounds, from the cells' values (listingcells.h) held to their lengths.
 #include "remote/boundedparse.h"
 #include "remote/listing.h"
-#include "remote/listingname.h"
+#include "remote/listingcells.h"
 #include "remote/listingslices.h"
 #include "remote/parsethreads.h"
-#include "remote/utf8.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,103 +33,6 @@ namespace remote {
 namespace {
 
 constexpr size_t NONE = SIZE_MAX;
-
-bool isHtml(const GumboNode *node, GumboTag tag)
-{
-    return node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == tag
-           && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
-}
-
-// The children that are part of the page. A template's contents are a
-// document of their own that nobody sees: neither their text nor their rows
-// count.
-const GumboVector *childrenOf(const GumboNode *node)
-{
-    if (node->type == GUMBO_NODE_DOCUMENT)
-        return &node->v.document.children;
-    if (node->type == GUMBO_NODE_ELEMENT)
-        return &node->v.element.children;
-    return nullptr;
-}
-
-// Calls `visit` on `top` and its descendants in document order, until it
-// returns false. `stack` is room to reuse from one call to the next.
-template <typename Visit>
-void walk(const GumboNode *top, std::vector<const GumboNode *> &stack, Visit visit)
-{
-    // Own stack: a malformed page may nest far deeper than a thread's stack allows.
-    stack.assign(1, top);
-    while (!stack.empty()) {
-        const GumboNode *node = stack.back();
-        stack.pop_back();
-        if (!visit(node))
-            return;
-        if (const GumboVector *children = childrenOf(node))
-            for (unsigned i = children->length; i-- > 0;)
-                stack.push_back(static_cast<const GumboNode *>(children->data[i]));
-    }
-}
-
-// `text` cut to at most `bytes`, on a character boundary.
-void cutTo(std::string &text, std::size_t bytes)
-{
-    if (text.size() <= bytes)
-        return;
-    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
-        --bytes;
-    text.resize(bytes);
-    text.shrink_to_fit();
-}
-
-// The values of cells, read with room that is reused from cell to cell.
-class CellReader {
-public:
-    // The text of all descendants, with Unicode white space stripped at both
-    // ends, cut to MAX_ENTRY_VALUE_BYTES.
-    std::string value(const GumboNode *td)
-    {
-        std::string text = fullValue(td);
-        cutTo(text, MAX_ENTRY_VALUE_BYTES);
-        return text;
-    }
-
-    // The value of a name cell: its text, or the name its first link gives,
-    // cut to MAX_ENTRY_NAME_BYTES; `bytes` is its whole length.
-    std::string name(const GumboNode *td, std::size_t &bytes)
-    {
-        const GumboAttribute *href = nullptr;
-        walk(td, m_stack, [&](const GumboNode *node) {
-            if (isHtml(node, GUMBO_TAG_A))
-                href = gumbo_get_attribute(&node->v.element.attributes, "href");
-            return !href;
-        });
-        std::string text = fullValue(td);
-        if (href)
-            text = listedName(text, href->value);
-        bytes = text.size();
-        cutTo(text, MAX_ENTRY_NAME_BYTES);
-        return text;
-    }
-
-private:
-    std::string fullValue(const GumboNode *td)
-    {
-        m_raw.clear();
-        walk(td, m_stack, [&](const GumboNode *node) {
-            if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA)
-                m_raw += node->v.text.text;
-            return true;
-        });
-        std::string text = trimUnicodeSpace(m_raw);
-        if (m_raw.capacity() > KEPT_ROOM)
-            m_raw = std::string();  // a huge cell's room is not kept for the next
-        return text;
-    }
-
-    static constexpr std::size_t KEPT_ROOM = 64 * 1024;
-    std::vector<const GumboNode *> m_stack;
-    std::string m_raw;
-};
 
 struct Range {
     size_t begin = 0;
