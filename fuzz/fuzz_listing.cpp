@@ -1,12 +1,10 @@
-// libFuzzer target for listing pages: decoding, the count of open elements,
-// the bounded parse and the reading of rows, whole and in slices, on the
+// libFuzzer target for listing pages: decoding, the bounded parse and the reading of rows, whole and in slices, on the
 // calling thread alone and on the shared parse threads.
 //   scripts/fuzz.sh (builds it with clang into build-fuzz and runs it)
 // The parser's tests run it too, on every input of fuzz/corpus/listing
 // (tests/remote/test_listingcorpus.cpp).
 #include "remote/listing.h"
 #include "remote/listingslices.h"
-#include "remote/nestingscan.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -60,17 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const Outcome shared =
         outcomeOf([&] { return remote::read_listing(html, nullptr, SLICE_BYTES, SliceThreads::Shared); });
     if (!(shared == sliced))
-        std::abort();
-    // The count of open elements taken slice by slice fails as the whole
-    // page's count does.
-    const auto nesting = [&](auto check) {
-        return outcomeOf([&] {
-            check();
-            return remote::ListingPage();
-        });
-    };
-    if (!(nesting([&] { remote::checkNesting(html, *run, SliceThreads::Shared, nullptr); })
-          == nesting([&] { remote::checkNesting(html, nullptr); })))
         std::abort();
     return 0;
 }

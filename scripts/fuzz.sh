@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Fuzzes the listing parser: configures a clang build in build-fuzz (libFuzzer,
-# ASan, UBSan), builds fuzz_listing and runs it for a fixed number of inputs
-# from a fixed seed, starting from fuzz/corpus/listing. Exits non-zero on any
-# crash, leak, sanitizer report, time-out or memory past the limit; the input
-# that caused it is kept in build-fuzz/artifacts/ and copied into
-# fuzz/corpus/listing/ under its SHA-1, where it seeds later runs and the
-# parser's tests read it (ListingCorpus in tests/remote): commit it with
-# the fix.
-#   scripts/fuzz.sh [runs]     (default 1000, about a minute on two cores)
+# ASan, UBSan over our code and over gumbo, whose assertions stay on), builds
+# fuzz_listing and runs it from a fixed seed, starting from
+# fuzz/corpus/listing with the tokens of fuzz/listing.dict, in three rounds
+# on one corpus: small inputs (up to 256 bytes: where the parser's states
+# meet, thousands of inputs a second), medium ones (4 KB), then a few large
+# ones (1 MiB: slices, and the bounds of depth, memory and entries). Exits
+# non-zero on any crash, leak, sanitizer report, time-out or memory past the
+# limit; the input that caused it is kept in build-fuzz/artifacts/ and
+# copied into fuzz/corpus/listing/ under its SHA-1, where it seeds later
+# runs and the parser's tests read it (ListingCorpus in tests/remote):
+# commit it with the fix.
+#   scripts/fuzz.sh [small [medium [large]]]   inputs of each round
+#                   (default 1000000 200000 1000: about 3 minutes on two cores)
 #
 # One fuzzing process: with a fixed seed its inputs follow from the seeds
 # alone. libFuzzer's -jobs and -fork share what they find between processes
@@ -15,9 +20,9 @@
 # spreads its shared parses over the cores by itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs="${1:-1000}"
+small="${1:-1000000}" medium="${2:-200000}" large="${3:-1000}"
 
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKESTRUNE_FUZZ=ON -DKESTRUNE_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target fuzz_listing
 
@@ -28,11 +33,23 @@ started="$(mktemp)"  # what this run writes into the artifacts is newer
 trap 'rm -rf "$corpus" "$started"' EXIT
 cp fuzz/corpus/listing/* "$corpus"/
 mkdir -p build-fuzz/artifacts
-# -max_len reaches pages nested past the bound of open elements; the parser's
-# own memory bound is 128 MiB, with the sanitizers' share on top.
+# The parser's own memory bound is 128 MiB, with the sanitizers' share on
+# top; each round takes up what the one before added to the corpus.
 status=0
-build-fuzz/fuzz/fuzz_listing -runs="$runs" -seed=1 -max_len=1048576 -rss_limit_mb=2048 -timeout=30 \
-  -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 "$corpus" || status=$?
+round() {
+  local runs=$1 max_len=$2 start=$SECONDS
+  # Its progress lines (one per input that it keeps) are left out.
+  set +e
+  build-fuzz/fuzz/fuzz_listing -runs="$runs" -seed=1 -max_len="$max_len" -dict=fuzz/listing.dict \
+    -rss_limit_mb=2048 -timeout=30 -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 "$corpus" \
+    2>&1 | grep -Ev '^(#[0-9]|\s+NEW_FUNC)'
+  status=${PIPESTATUS[0]}
+  set -e
+  echo "fuzz: $runs inputs of up to $max_len bytes in $((SECONDS - start)) s (exit $status)"
+}
+round "$small" 256
+[ "$status" -eq 0 ] && round "$medium" 4096
+[ "$status" -eq 0 ] && round "$large" 1048576
 if [ "$status" -ne 0 ]; then
   found=0
   while IFS= read -r -d '' artifact; do

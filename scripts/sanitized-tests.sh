@@ -19,13 +19,13 @@ jobs=$(nproc)
 for kind in "${kinds[@]}"; do
   case "$kind" in
     asan)
-      cmake -S . -B build-asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      cmake -S . -B build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DKESTRUNE_SANITIZE=address,undefined >/dev/null
       cmake --build build-asan -j "$jobs"
       QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan --output-on-failure -j "$jobs"
       ;;
     tsan)
-      cmake -S . -B build-tsan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      cmake -S . -B build-tsan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DKESTRUNE_SANITIZE=thread >/dev/null
       cmake --build build-tsan -j "$jobs" --target test_remote test_mirrorcore test_docsearch test_winproxy test_platform platformcheck
       # PAC scripts are evaluated in a forked child, and ThreadSanitizer's

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the benchmarks
-# need (only those missing), then configures and builds into build/.
+# need (only those missing), unpacks the listing parser's source (gumbo, the
+# version the Windows build links, from Debian's source package) into
+# deps/gumbo, where the CMake build compiles it, then configures and builds
+# into build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(
   build-essential cmake pkg-config ccache
   qtbase5-dev qtbase5-dev-tools libqt5svg5 libqt5sql5-sqlite
-  libcurl4-openssl-dev libgumbo-dev libzip-dev libpacparser-dev
+  libcurl4-openssl-dev libzip-dev libpacparser-dev
   libproxy-dev libproxy1-plugin-gsettings libproxy1-plugin-kconfig libproxy1-plugin-webkit
   libgtest-dev libbenchmark-dev libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
-  zip unzip python3 time
+  zip unzip xz-utils python3 time
   # The walks' virtual display (xvfb-run needs xauth, which xvfb only
   # recommends) and their driver.
   xvfb xauth libx11-dev xdotool
@@ -52,6 +55,17 @@ install_missing() {
 }
 install_missing -- "${PACKAGES[@]}"
 install_missing --no-install-recommends -- "${WINDOWS_PACKAGES[@]}"
+
+# gumbo's source: downloaded once into the user's cache, unpacked again
+# when its version changes.
+SRC=${XDG_CACHE_HOME:-$HOME/.cache}/kestrune/src
+source scripts/debian-source.sh
+if [ "$(cat deps/gumbo/.version 2>/dev/null)" != "$GUMBO_VERSION" ]; then
+  add_source_entries gumbo-parser trixie
+  fetch gumbo-parser "$GUMBO_VERSION" "$GUMBO_ORIG"
+  unpack gumbo-parser "$GUMBO_VERSION" deps/gumbo "$GUMBO_ORIG"
+  echo "$GUMBO_VERSION" >deps/gumbo/.version
+fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"

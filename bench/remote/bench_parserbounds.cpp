@@ -78,6 +78,13 @@ std::vector<Page> pages()
         {"/cells/", "16 MB of bare <td>", "<table><tr>" + repeat("<td>", 4 * 1024 * 1024)},
         {"/docs/", "a Docs folder of 20,000 rows", docsFolder(20000)},
         {"/rows/", "8 rows of 280,000 bare <td>", heavyRows(8, 280000)},
+        {"/nested/", "1,000 tables around 1,900 rows",
+         repeat("<table><tr><td>", 1000) + "<table>"
+             + repeat("<tr><td></td><td>n</td><td>2024/02/10 10:30</td><td>1 KB</td></tr>", 1900)},
+        {"/longname/", "a name of 31 MB",
+         "<table><tr><td></td><td>" + std::string(31 * 1024 * 1024, 'n') + "</td><td>d</td><td>1 KB</td></tr></table>"},
+        {"/sloppy/", "a stray <b> before 7,000 rows",
+         "<table>" + repeat("<b><tr><td></td><td>n</td><td>2024/02/10 10:30</td><td>1 KB</td></tr>", 7000)},
     };
 }
 
@@ -191,6 +198,8 @@ int main()
     measure(base, all[2], 4);
     measure(base, all[3], 4);
     measure(base, all[4], 4);
+    measure(base, all[5], 10);
+    measure(base, all[6], 4);
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
 

@@ -8,13 +8,30 @@ Node::Node(int type, DirNode *parent, const std::string &name, const std::string
     // Only RootNode is made without a parent; it sets `root` and its own counters.
     root = nullptr;
     if (parent) {
-        path = parent->type == TYPE_ROOT ? "/" : parent->path + parent->name + "/";
         root = parent->root;
         if (isfolder())
             ++root->nfolders;
         else
             ++root->nfiles;
     }
+}
+
+std::string Node::path() const
+{
+    if (!parent)
+        return {};
+    std::vector<const Node *> above;
+    std::size_t length = 1;
+    for (const Node *n = parent; n->parent; n = n->parent) {
+        above.push_back(n);
+        length += n->name.size() + 1;
+    }
+    std::string p;
+    p.reserve(length);
+    p += '/';
+    for (auto n = above.rbegin(); n != above.rend(); ++n)
+        p += (*n)->name + '/';
+    return p;
 }
 
 std::string Node::text() const

@@ -24,13 +24,16 @@ public:
 
     int type;
     DirNode *parent;   // absent for the root; non-owning
-    std::string path;  // "" for the root, "/" below it, else parent's path + name + "/"
     RootNode *root;    // non-owning; the root refers to itself
     std::string name;
     std::string date;
 
     std::string nodetype() const { return Nodetype[type]; }
-    std::string fullpath() const { return path + name; }
+    // "" for the root, "/" below it, else the parent's path + name + "/":
+    // made from the parents when asked for, so that a node holds its name
+    // alone (a tree of millions of nodes, 64 levels deep).
+    std::string path() const;
+    std::string fullpath() const { return path() + name; }
     bool isfolder() const { return type == TYPE_ROOT || type == TYPE_DIR; }
     bool isfile() const { return type == TYPE_FILE; }
     // "[D] /X/Y"; the root adds " (HOME: home)".

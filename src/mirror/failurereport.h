@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,13 @@ struct MirrorFailure {
 // CAUSE" or "file   PATH: CAUSE".
 std::string failureLine(const MirrorFailure &failure);
 
-// The plain-text report of a run's failures, as written to its file.
+// The plain-text report of a run's failures, as written to its file;
+// `unlisted` more failed beyond those listed.
 std::string failureReport(const std::string &source, const std::string &destination,
-                          const std::vector<MirrorFailure> &failures);
+                          const std::vector<MirrorFailure> &failures, std::size_t unlisted = 0);
 
 // Writes the report into `folder` (made when missing) under a name of its
 // own and gives the file's path. Raises when it can not be written.
 std::string writeFailureReport(const std::string &folder, const std::string &source,
-                               const std::string &destination, const std::vector<MirrorFailure> &failures);
+                               const std::string &destination, const std::vector<MirrorFailure> &failures,
+                               std::size_t unlisted = 0);

@@ -95,6 +95,12 @@ std::vector<MirrorFailure> Mirror::failures() const
     return m_failures;
 }
 
+std::size_t Mirror::unlistedFailures() const
+{
+    std::lock_guard<std::mutex> g(lock);
+    return m_unlistedFailures;
+}
+
 std::string Mirror::reportPath() const
 {
     std::lock_guard<std::mutex> g(lock);
@@ -111,7 +117,10 @@ std::string Mirror::localPathOf(const Tree::Node &node) const { return lfolder +
 void Mirror::fail(const MirrorFailure &failure, const Tree::Node *node, bool listing)
 {
     std::lock_guard<std::mutex> g(lock);
-    m_failures.push_back(failure);
+    if (m_failures.size() < MAX_LISTED_FAILURES)
+        m_failures.push_back(failure);
+    else
+        ++m_unlistedFailures;
     if (failure.kind == MirrorFailure::Kind::Folder) {
         ++n_failedFolders;
         if (listing)
@@ -137,7 +146,7 @@ void Mirror::endRun()
         return;
     try {
         const std::string folder = m_reportFolder ? *m_reportFolder : remote::userDataFolder() + "reports/";
-        const std::string path = writeFailureReport(folder, baseurl + rfolder, lfolder, list);
+        const std::string path = writeFailureReport(folder, baseurl + rfolder, lfolder, list, unlistedFailures());
         {
             std::lock_guard<std::mutex> g(lock);
             m_reportPath = path;

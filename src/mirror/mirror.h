@@ -83,7 +83,12 @@ public:
     int failedFolders() const;
     // The error that ended the whole run ("ERROR: ..." was shown), if any.
     std::optional<std::string> fatalError() const;
+    // The first MAX_LISTED_FAILURES failures of the run, and how many more
+    // there were: a run of millions of failures keeps its counts, not its
+    // whole list.
     std::vector<MirrorFailure> failures() const;
+    std::size_t unlistedFailures() const;
+    static constexpr std::size_t MAX_LISTED_FAILURES = 20000;
     // The file the failures were written to, once copy() has ended with some.
     std::string reportPath() const;
 
@@ -176,6 +181,7 @@ private:
     std::optional<std::string> m_reportFolder;
     std::optional<std::string> m_fatal;
     std::vector<MirrorFailure> m_failures;
+    std::size_t m_unlistedFailures = 0;
     std::string m_reportPath;
     FetchRecord m_record;
 

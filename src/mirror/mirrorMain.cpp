@@ -244,6 +244,8 @@ void mainWindow::showOutcome(const std::shared_ptr<Mirror> &engine, bool canRetr
     m_lastEngine = canRetry ? engine : nullptr;
     for (const auto &f : failures)
         m_failureLines << QString::fromStdString(failureLine(f));
+    if (const std::size_t more = engine->unlistedFailures())
+        m_failureLines << QStringLiteral("... and %1 more, not kept in the list").arg(more);
     m_reportPath = QString::fromStdString(engine->reportPath());
 
     QStringList shown = m_failureLines.mid(0, TOOLTIP_LINES);

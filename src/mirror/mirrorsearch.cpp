@@ -1,6 +1,7 @@
 // The search phase: workers list the remote folders and build the tree.
 #include "mirror/mirror.h"
 
+#include "mirror/listedentries.h"
 #include "mirror/mutil.h"
 #include "mirror/workerthreads.h"
 #include "remote/printline.h"
@@ -226,6 +227,15 @@ void Mirror::search_folder(Job job)
         }
     }
 
+    entries = usableEntries(std::move(entries), [&](const mutil::ListingEntry &e, const std::string &shown,
+                                                    const std::string &cause) {
+        // Named as a child of the node would be.
+        const std::string relative = (node->parent ? node->fullpath() : std::string()) + "/" + shown;
+        const MirrorFailure failure{e.isDir() ? MirrorFailure::Kind::Folder : MirrorFailure::Kind::File,
+                                    job.path + "/" + shown, lfolder + relative, cause, relative};
+        fail(failure, nullptr);
+        remote::printLine(failureLine(failure));
+    });
     if (!entries.empty() && !admitEntries(entries.size())) {
         outsideBounds(job.path, node, "its " + std::to_string(entries.size())
                                           + " entries would take the tree past " + std::to_string(m_treeBound)

@@ -1,10 +1,24 @@
+// Reading a listing page, and what keeps it within its bounds
+// (listingbounds.h):
+//  - read_listing checks the page's size, takes a share of the process's
+//    parser memory for a large page (ParseReservation), then hands it to
+//    gumbo through BoundedParse (boundedparse.h), which holds the parse to
+//    the memory, tree depth, processor time and cancel flag of ParseLimits,
+//    all checked on what gumbo really builds, from its allocator hook;
+//  - a long page is parsed a slice at a time where it lends itself to it
+//    (listingslices.h finds a stretch of plain rows to cut; inSlices below
+//    parses each slice between the page's head and tail): each parse holds
+//    one slice's tree only, and the slices of one page share one parse's
+//    memory (SharedBudget) while they parse on several threads
+//    (parsethreads.h);
+//  - Outline numbers the tree's tables, rows and cells in one walk, and
+//    entriesOf makes the entries, their number and memory held to the
+//    bounds, from the cells' values (listingcells.h) held to their lengths.
 #include "remote/boundedparse.h"
 #include "remote/listing.h"
-#include "remote/listingname.h"
+#include "remote/listingcells.h"
 #include "remote/listingslices.h"
-#include "remote/nestingscan.h"
 #include "remote/parsethreads.h"
-#include "remote/utf8.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,75 +33,6 @@ namespace remote {
 namespace {
 
 constexpr size_t NONE = SIZE_MAX;
-
-bool isHtml(const GumboNode *node, GumboTag tag)
-{
-    return node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == tag
-           && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
-}
-
-// The children that are part of the page. A template's contents are a
-// document of their own that nobody sees: neither their text nor their rows
-// count.
-const GumboVector *childrenOf(const GumboNode *node)
-{
-    if (node->type == GUMBO_NODE_DOCUMENT)
-        return &node->v.document.children;
-    if (node->type == GUMBO_NODE_ELEMENT)
-        return &node->v.element.children;
-    return nullptr;
-}
-
-// Calls `visit` on `top` and its descendants in document order, until it
-// returns false. `stack` is room to reuse from one call to the next.
-template <typename Visit>
-void walk(const GumboNode *top, std::vector<const GumboNode *> &stack, Visit visit)
-{
-    // Own stack: a malformed page may nest far deeper than a thread's stack allows.
-    stack.assign(1, top);
-    while (!stack.empty()) {
-        const GumboNode *node = stack.back();
-        stack.pop_back();
-        if (!visit(node))
-            return;
-        if (const GumboVector *children = childrenOf(node))
-            for (unsigned i = children->length; i-- > 0;)
-                stack.push_back(static_cast<const GumboNode *>(children->data[i]));
-    }
-}
-
-// The values of cells, read with room that is reused from cell to cell.
-class CellReader {
-public:
-    // The text of all descendants, with Unicode white space stripped at both ends.
-    std::string value(const GumboNode *td)
-    {
-        m_raw.clear();
-        walk(td, m_stack, [&](const GumboNode *node) {
-            if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA)
-                m_raw += node->v.text.text;
-            return true;
-        });
-        return trimUnicodeSpace(m_raw);
-    }
-
-    // The value of a name cell: its text, or the name its first link gives.
-    std::string name(const GumboNode *td)
-    {
-        const GumboAttribute *href = nullptr;
-        walk(td, m_stack, [&](const GumboNode *node) {
-            if (isHtml(node, GUMBO_TAG_A))
-                href = gumbo_get_attribute(&node->v.element.attributes, "href");
-            return !href;
-        });
-        std::string text = value(td);
-        return href ? listedName(text, href->value) : text;
-    }
-
-private:
-    std::vector<const GumboNode *> m_stack;
-    std::string m_raw;
-};
 
 struct Range {
     size_t begin = 0;
@@ -153,6 +98,29 @@ struct Outline {
             stack.pop_back();
         }
     }
+};
+
+// What an entry holds in memory.
+std::size_t bytesOf(const ListingEntry &e)
+{
+    const auto heap = [](const std::string &t) { return t.capacity() > 15 ? t.capacity() + 1 : 0; };
+    return sizeof e + heap(e.name) + heap(e.date) + heap(e.ftype) + (e.size ? heap(*e.size) : 0);
+}
+
+// Keeps the count of what the entries of a page hold.
+class EntryMemory {
+public:
+    void add(const ListingEntry &e) { add(bytesOf(e)); }
+    void add(std::size_t bytes)
+    {
+        if ((m_bytes += bytes) > MAX_LISTING_ENTRY_BYTES)
+            throw ListingError(ListingError::TooLarge, "Listing page's entries take more than "
+                                                           + std::to_string(MAX_LISTING_ENTRY_BYTES / (1024 * 1024))
+                                                           + " MiB");
+    }
+
+private:
+    std::size_t m_bytes = 0;
 };
 
 bool isEntry(const Range &cells)
@@ -259,16 +227,28 @@ std::vector<ListingEntry> entriesOf(const Outline &page, Insertion *insertion = 
     std::uint32_t insertionsLeft = insertion && insertion->row != NONE ? rowUses[insertion->row] : 0;
     Shared<ListingEntry> rowEntries(rowUses);
     // A name cell of one row may be a date cell of another: names are kept apart.
-    Shared<std::string> names(uses(page.cells.size(), nameCells));
+    Shared<std::pair<std::string, std::size_t>> names(uses(page.cells.size(), nameCells));
     Shared<std::string> cellValues(uses(page.cells.size(), valueCells));
     CellReader reader;
-    const auto name = [&](size_t cell) { return names.take(cell, [&] { return reader.name(page.cells[cell]); }); };
+    EntryMemory memory;
+    std::size_t insertedBytes = 0;
+    if (insertion)
+        for (const ListingEntry &e : insertion->entries)
+            insertedBytes += bytesOf(e);
+    const auto name = [&](size_t cell) {
+        return names.take(cell, [&] {
+            std::pair<std::string, std::size_t> n;
+            n.first = reader.name(page.cells[cell], n.second);
+            return n;
+        });
+    };
     const auto value = [&](size_t cell) {
         return cellValues.take(cell, [&] { return reader.value(page.cells[cell]); });
     };
     for (const Range &table : page.tables) {
         for (size_t r = table.begin; r < table.end; ++r) {
             if (insertion && insertion->row == r) {
+                memory.add(insertedBytes);
                 if (--insertionsLeft > 0) {
                     entries.insert(entries.end(), insertion->entries.begin(), insertion->entries.end());
                 } else {
@@ -282,7 +262,10 @@ std::vector<ListingEntry> entriesOf(const Outline &page, Insertion *insertion = 
             entries.push_back(rowEntries.take(r, [&] {
                 const size_t first = page.rows[r].end - 3;
                 ListingEntry e;
-                e.name = name(first);
+                auto [text, bytes] = name(first);
+                e.name = std::move(text);
+                if (bytes > e.name.size())
+                    e.nameBytes = bytes;
                 e.date = value(first + 1);
                 std::string size = value(first + 2);
                 if (size.empty()) {
@@ -293,6 +276,7 @@ std::vector<ListingEntry> entriesOf(const Outline &page, Insertion *insertion = 
                 }
                 return e;
             }));
+            memory.add(entries.back());
         }
     }
     return entries;
@@ -412,9 +396,11 @@ std::optional<ListingPage> inSlices(const std::string &html, const SliceRun &run
     // fails or does not fit decides.
     size_t sliceCells = 0;
     bool headingRow = outline.headingRow;
+    ParseLimits alone = limits;  // beside the skeleton
+    alone.maxBytes = limits.maxBytes - skeletonBytes;
     for (size_t k = 0; k < run.slices.size(); ++k) {
         if (putOff[k])
-            parts[k] = readSlice(html, head, run.slices[k], tail, holders, limits);
+            parts[k] = readSlice(html, head, run.slices[k], tail, holders, alone);
         if (errors[k])
             std::rethrow_exception(errors[k]);
         if (!parts[k].fit)
@@ -463,14 +449,14 @@ ListingPage read_listing(const std::string &html, const std::atomic<bool> *cance
     std::optional<SliceRun> run;
     if (sliceBytes > 0 && html.size() >= 2 * sliceBytes)
         run = findSliceRun(html, sliceBytes, threads);
-    if (run)
-        checkNesting(html, *run, threads, cancel);
-    else
-        checkNesting(html, cancel);
+    std::optional<ParseReservation> share;
+    if (html.size() >= LARGE_LISTING_BYTES)
+        share.emplace(cancel);
     ParseLimits limits;
     limits.cancel = cancel;
     limits.maxBytes = MAX_PARSER_BYTES;
     limits.cpuTime = std::chrono::seconds(MAX_PARSE_SECONDS);
+    limits.maxDepth = MAX_LISTING_DEPTH;
     if (run)
         if (auto page = inSlices(html, *run, limits, threads))
             return std::move(*page);

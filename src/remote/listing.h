@@ -19,11 +19,15 @@ struct ListingEntry {
     std::string date;
     std::string ftype;                // "<DIR>" or "<FILE>"
     std::optional<std::string> size;  // files only
+    // The name's length in the page when it was longer than
+    // MAX_ENTRY_NAME_BYTES and `name` holds its beginning only; else 0.
+    std::size_t nameBytes = 0;
 
     bool isDir() const { return ftype == FTYPE_DIR; }
+    bool nameCut() const { return nameBytes > 0; }
     bool operator==(const ListingEntry &o) const
     {
-        return name == o.name && date == o.date && ftype == o.ftype && size == o.size;
+        return name == o.name && date == o.date && ftype == o.ftype && size == o.size && nameBytes == o.nameBytes;
     }
 };
 

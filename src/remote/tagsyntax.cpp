@@ -91,12 +91,4 @@ std::size_t tagNameEnd(std::string_view s, std::size_t at)
     return at;
 }
 
-std::string tagName(std::string_view s, std::size_t at, std::size_t end)
-{
-    std::string name(s.substr(at, end - at));
-    for (char &c : name)
-        c = asciiLower(c);
-    return name;
-}
-
 } // namespace remote

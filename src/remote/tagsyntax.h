@@ -1,13 +1,13 @@
 #pragma once
-// Pieces of the HTML tokenizer shared by the cautious readings of a page
-// that come before the parser: where a tag ends, and its name.
+// Pieces of the HTML tokenizer for the cautious reading that finds where a
+// long page may be cut into slices (listingslices.h): where a tag ends, and
+// where its name does.
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace remote {
 
-// Inline: the readings ask them of nearly every byte of a page.
+// Inline: the reading asks them of nearly every byte of a page.
 inline bool isHtmlSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
@@ -30,7 +30,5 @@ std::size_t tagEnd(std::string_view s, std::size_t at);
 
 // The end of the tag name that begins at `at`.
 std::size_t tagNameEnd(std::string_view s, std::size_t at);
-// The tag name from `at` to `end`, in lower case.
-std::string tagName(std::string_view s, std::size_t at, std::size_t end);
 
 } // namespace remote

@@ -35,7 +35,7 @@ TEST(Tree, NewRoot)
 {
     RootNode root("/a/b/");
     EXPECT_EQ(root.fullpath(), "/");
-    EXPECT_EQ(root.path, "");
+    EXPECT_EQ(root.path(), "");
     EXPECT_EQ(root.root, &root);
     EXPECT_EQ(root.parent, nullptr);
     EXPECT_EQ(root.nfolders, 1);
@@ -58,11 +58,11 @@ TEST(Tree, CountersPathsWalkAndPrintout)
     EXPECT_EQ(t.root.nfolders, 4);
     EXPECT_EQ(t.root.nfiles, 3);
 
-    EXPECT_EQ(t.x.path, "/");
+    EXPECT_EQ(t.x.path(), "/");
     EXPECT_EQ(t.x.fullpath(), "/X");
-    EXPECT_EQ(t.y.path, "/X/");
+    EXPECT_EQ(t.y.path(), "/X/");
     EXPECT_EQ(t.y.fullpath(), "/X/Y");
-    EXPECT_EQ(t.f.path, "/X/Y/");
+    EXPECT_EQ(t.f.path(), "/X/Y/");
     EXPECT_EQ(t.f.fullpath(), "/X/Y/f.zip");
     EXPECT_EQ(t.f.root, &t.root);
     EXPECT_EQ(t.f.parent, &t.y);
@@ -98,7 +98,7 @@ TEST(Tree, FilesInTheRootPrintOneLine)
     FileNode::create(root, "a", "1 KB");
     FileNode::create(root, "b", "1 KB");
     EXPECT_EQ(root.files()[1]->fullpath(), "/b");
-    EXPECT_EQ(root.files()[1]->path, "/");
+    EXPECT_EQ(root.files()[1]->path(), "/");
     std::ostringstream out;
     root.show({}, out);
     EXPECT_EQ(out.str(), " [R] / (HOME: /r)\n");

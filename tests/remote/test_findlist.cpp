@@ -72,6 +72,9 @@ const Case CASES[] = {
      "<table><tr><td></td><td>n<svg><td>x</td></svg></td><td>d</td><td>1 KB</td></tr>"
      "<tr><td></td><td>m<math><td>y</td></math></td><td>d</td></tr></table>",
      "nx|d|<FILE>|1 KB\n"},
+    // Stopped gumbo 0.10.1 at an assertion.
+    {"a select in SVG in a table, foreign content and tables inside it",
+     "<table><td><svg><select><foreignObject><table><table>", ""},
     {"malformed markup is repaired", "<table><tr><td></td><td>a<td>d<td>1 KB<tr><td><td>b<td>d<td>", 
      "a|d|<FILE>|1 KB\nb|d|<DIR>|-\n"},
 };

@@ -3,7 +3,6 @@
 #include "remote/boundedparse.h"
 #include "remote/http.h"
 #include "remote/listing.h"
-#include "remote/nestingscan.h"
 
 #include <gtest/gtest.h>
 
@@ -106,11 +105,10 @@ TEST(ListingBounds, PagesPastABoundFailWithTheirCause)
         // Each of 1,000 tables around them counts the 2,100 rows again.
         {"/amplified/", repeat("<table><tr><td>", 1000) + "<table>" + repeat(row, 2100), false,
          "Listing page holds more than 2000000 entries"},
-        // Well within the depth, but every tag asks the parser to look
-        // through some 9,000 open elements.
-        {"/costly/", "<table>" + row + "</table>" + repeat("<div>", 9000) + repeat("<i></i>", 30000), false,
-         "Listing page too costly to parse (its elements nested more than 200000000 levels deep, counted over all "
-         "its tags)"},
+        // One of each of 1,000 nested tables' rows and cells is an entry
+        // of every table around it.
+        {"/heavy/", repeat("<table><tr><td>", 1000) + "<table>" + repeat(row, 1900), true,
+         "Listing page's entries take more than 32 MiB"},
     };
     for (const auto &c : cases) {
         server.setPage(c.path, c.gzipped ? testsupport::gzip(c.page) : c.page);
@@ -144,9 +142,35 @@ TEST(ListingBounds, ABigDocsFolderParsesAsBefore)
     ASSERT_TRUE(entries);
     EXPECT_EQ(lines(*entries), expected);
     EXPECT_EQ(lines(remote::read_listing(page, nullptr, 0).entries), expected);  // parsed whole
-    const remote::Nesting nesting = remote::measureNesting(page);
-    EXPECT_LT(nesting.depth, 10);
-    EXPECT_LT(nesting.work, remote::MAX_LISTING_NESTING_WORK / 100);
+    EXPECT_LT(parsedDepth(page), 10);
+}
+
+// Markup that a pre-count of open elements took for deep: the parser
+// closes or never nests these, and keeps a few elements open.
+TEST(ListingBounds, SloppyButShallowPagesAreListed)
+{
+    const std::string row = "<tr><td></td><td>n</td><td>2024/02/10 10:30</td><td>1 KB</td></tr>";
+    const struct {
+        const char *what;
+        std::string page;
+        std::size_t entries;
+        int depth;  // of the parser's tree
+    } cases[] = {
+        {"a stray <b> before each row", "<table>" + repeat("<b>" + row, 7000) + "</table>", 7000, 10},
+        {"a form before each row", "<table>" + repeat("<form action=x>" + row, 20000) + "</table>", 20000, 10},
+        {"captions and column groups", repeat("<table><caption>c<colgroup><col>" + row, 12000), 12000, 10},
+        {"links holding paragraphs", repeat("<a><p>", 12000) + "<table>" + row + "</table>", 1, 10},
+        {"9,000 divs, then 30,000 elements inside them",
+         "<table>" + row + "</table>" + repeat("<div>", 9000) + repeat("<i></i>", 30000), 1, 9003},
+    };
+    for (const auto &c : cases) {
+        try {
+            EXPECT_EQ(remote::read_listing(c.page).entries.size(), c.entries) << c.what;
+            EXPECT_LE(parsedDepth(c.page), c.depth) << c.what;
+        } catch (const ListingError &e) {
+            ADD_FAILURE() << c.what << ": " << e.what();
+        }
+    }
 }
 
 TEST(ListingBounds, CancelEndsTheParse)
@@ -159,7 +183,7 @@ TEST(ListingBounds, CancelEndsTheParse)
     } catch (const ListingError &e) {
         EXPECT_EQ(e.cause(), ListingError::Cancelled);
     }
-    // The parser itself, past the count of open elements.
+    // The parser itself.
     try {
         remote::BoundedParse(page, parserBound(&cancel));
         ADD_FAILURE() << "no failure raised";
@@ -213,36 +237,4 @@ TEST(ListingBounds, SlicesThatFindNoMemoryLeftParseAloneAfterwards)
     html += "</table></body></html>\n";
 
     EXPECT_EQ(lines(remote::read_listing(html, nullptr, 1200 * 1000).entries), expected);
-}
-
-// The count of open elements follows the parser where pages differ from
-// well-formed markup, and never counts fewer than the parser keeps open.
-TEST(NestingScan, CountsWhatTheParserKeepsOpen)
-{
-    const struct {
-        const char *what;
-        std::string html;
-        int depth;
-    } cases[] = {
-        {"a listing row", "<table><tr><th>Name</th></tr><tr><td><img></td><td><a href=x>n</a></td><td>d</td>"
-                          "<td></td></tr></table>", 7},
-        {"cells and rows never closed", "<table>" + repeat("<tr><td>a<td><b>b<td>c<td>d", 1000), 7},
-        {"paragraphs and list items never closed", repeat("<p>x", 1000) + "<ul>" + repeat("<li><i>x</i>", 1000), 5},
-        {"a slash does not close an HTML element", repeat("<div/>", 1000), 1002},
-        {"it closes an SVG one", "<svg>" + repeat("<path d=\"M0\"/>", 1000) + "</svg>", 4},
-        {"HTML inside SVG ends it", "<svg><div>" + repeat("<span/>", 1000), 1003},
-        {"script, style, comments hold no elements",
-         "<script>" + repeat("<div>", 1000) + "</script><style>" + repeat("<div>", 1000) + "</style><!--"
-             + repeat("<div>", 1000) + "-->",
-         3},
-        {"tables in cells", repeat("<table><tr><td>", 3), 14},
-        {"templates", repeat("<template>", 100), 102},
-        {"formatting elements opened again", repeat("<div><b id=x>b</div>x", 100), 103},
-        {"end tags that close nothing", repeat("<span></div></table></td>", 1000), 1002},
-        {"a heading closes only a heading", repeat("<x-y><h1>", 1000) + repeat("<h2><h3>", 1000), 2003},
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(remote::measureNesting(c.html).depth, c.depth) << c.what;
-        EXPECT_GE(remote::measureNesting(c.html).depth, parsedDepth(c.html)) << c.what;
-    }
 }
