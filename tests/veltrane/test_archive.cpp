@@ -45,6 +45,15 @@ QStringList listing(const std::string &folder)
         .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
 }
 
+// An archive's entries, what opening it hands to the desktop (below its
+// extraction folder; "" for the folder itself) and the status text.
+struct OpenCase {
+    const char *base;
+    std::vector<testzip::Entry> entries;
+    std::vector<std::string> opened;
+    const char *text;
+};
+
 class ArchiveTest : public ::testing::Test {
 protected:
     // An archive in the temporary folder; returns its path.
@@ -61,6 +70,24 @@ protected:
         return recorder.calls;
     }
     std::string pathCall(const std::string &p) const { return "path " + p; }
+    // Opens the case's archive and checks what it opened, its status text
+    // and the texts said while opening.
+    void expectOpens(const OpenCase &c, const std::vector<std::string> &said)
+    {
+        SCOPED_TRACE(c.base);
+        recorder.calls.clear();
+        messages.clear();
+        const std::string folder = dir(c.base);
+        const std::string zip = archive(std::string(c.base) + ".zip", c.entries);
+        const docopen::OpenOutcome outcome =
+            veltraneutil::unzip_open(zip, [this](const std::string &t) { messages.push_back(t); });
+        std::vector<std::string> expected;
+        for (const std::string &p : c.opened)
+            expected.push_back(pathCall(p.empty() ? folder : folder + "/" + p));
+        EXPECT_EQ(recorder.calls, expected);
+        EXPECT_EQ(docopen::outcomeText(outcome), c.text);
+        EXPECT_EQ(messages, said);
+    }
 
     QTemporaryDir tmp;
     Recorder recorder;
@@ -171,12 +198,7 @@ TEST_F(ArchiveTest, ThreeEntriesOpenOnlyTheFolderWithoutText)
 // What counts as an entry, and which entries open, by their kind.
 TEST_F(ArchiveTest, EntriesThatCountOpenByTheirKind)
 {
-    struct Case {
-        const char *base;
-        std::vector<testzip::Entry> entries;
-        std::vector<std::string> opened;  // below the extraction folder; "" for the folder itself
-        const char *text;
-    } const cases[] = {
+    const OpenCase cases[] = {
         {"text", {{"notes.txt", "n"}}, {"notes.txt"}, "Opened notes.txt (text file)"},
         {"S2-2400001",
          {{"S2-2400001/S2-2400001.docx", "d"},
@@ -198,21 +220,8 @@ TEST_F(ArchiveTest, EntriesThatCountOpenByTheirKind)
          "the folder trailing is shown"},
         {"onlylitter", {{"__MACOSX/._x", "fork"}}, {}, "onlylitter.zip was not opened: it holds nothing to open"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.base);
-        recorder.calls.clear();
-        messages.clear();
-        const std::string folder = dir(c.base);
-        const std::string zip = archive(std::string(c.base) + ".zip", c.entries);
-        const docopen::OpenOutcome outcome =
-            veltraneutil::unzip_open(zip, [this](const std::string &t) { messages.push_back(t); });
-        std::vector<std::string> expected;
-        for (const std::string &p : c.opened)
-            expected.push_back(pathCall(p.empty() ? folder : folder + "/" + p));
-        EXPECT_EQ(recorder.calls, expected);
-        EXPECT_EQ(docopen::outcomeText(outcome), c.text);
-        EXPECT_EQ(messages, std::vector<std::string>{"Opening (E): " + std::string(c.base)});
-    }
+    for (const OpenCase &c : cases)
+        expectOpens(c, {"Opening (E): " + std::string(c.base)});
 }
 
 // A document with its annexes: more entries than open one by one. The
@@ -220,12 +229,7 @@ TEST_F(ArchiveTest, EntriesThatCountOpenByTheirKind)
 // before it.
 TEST_F(ArchiveTest, ADocumentWithAnnexesOpensWithItsFolder)
 {
-    struct Case {
-        const char *base;
-        std::vector<testzip::Entry> entries;
-        std::vector<std::string> opened;  // below the extraction folder; "" for the folder itself
-        const char *text;
-    } const cases[] = {
+    const OpenCase cases[] = {
         {"S2-2400001", {{"S2-2400001.docx", "d"}, {"annex1.xlsx", "1"}, {"annex2.pdf", "2"}},
          {"S2-2400001.docx", ""},
          "Opened S2-2400001.docx (Word document); the folder S2-2400001 is shown (3 entries)"},
@@ -246,21 +250,8 @@ TEST_F(ArchiveTest, ADocumentWithAnnexesOpensWithItsFolder)
          {"S2-2400006/S2-2400006.docx", "S2-2400006"},
          "Opened S2-2400006.docx (Word document); the folder S2-2400006 is shown (3 entries)"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.base);
-        recorder.calls.clear();
-        messages.clear();
-        const std::string folder = dir(c.base);
-        const std::string zip = archive(std::string(c.base) + ".zip", c.entries);
-        const docopen::OpenOutcome outcome =
-            veltraneutil::unzip_open(zip, [this](const std::string &t) { messages.push_back(t); });
-        std::vector<std::string> expected;
-        for (const std::string &p : c.opened)
-            expected.push_back(pathCall(p.empty() ? folder : folder + "/" + p));
-        EXPECT_EQ(recorder.calls, expected);
-        EXPECT_EQ(docopen::outcomeText(outcome), c.text);
-        EXPECT_TRUE(messages.empty());
-    }
+    for (const OpenCase &c : cases)
+        expectOpens(c, {});
 }
 
 TEST_F(ArchiveTest, EmptyArchiveOpensNothing)
