@@ -231,9 +231,17 @@ bool MainWindow::openArchive(const Reporter &r, const std::string &file, docopen
     try {
         // Unpacked first for the text of where it went; unzip_open then finds
         // the extraction of this copy and opens from it.
-        const std::string held = archive::unzip(file);
+        const archive::Unpacked unpacked = archive::unzip(file);
+        const std::string &held = unpacked.held;
         docopen::OpenOutcome opened =
             veltraneutil::unzip_open(file, [&r](const std::string &text) { r.showmsg(qs(text)); });
+        if (!unpacked.notWritten.empty()) {
+            // Said before what opened; what was written opens all the same.
+            const std::string text = archive::notWrittenText(QFileInfo(qs(file)).fileName().toStdString(),
+                                                             unpacked.notWritten);
+            r.showmsg(qs(text));
+            opened.failures.insert(opened.failures.begin(), text);
+        }
         if (!held.empty()) {
             r.showmsg(qs(held));
             opened.notes.push_back(held);

@@ -335,7 +335,7 @@ TEST_F(ArchiveTest, AnExtractionThatCanNotTakeItsPlaceGoesBesideIt)
     remote::writeCopyRecord(platform::localPath(zip),
                             remote::CopyRecord{"http://127.0.0.1/S2-1.zip", {"d", "s", 1}, {}});
     writeFile(dir("S2-1"), "a file of that name");
-    EXPECT_EQ(archive::unzip(zip), "S2-1 is taken by a file: the new extraction is S2-1 (2)");
+    EXPECT_EQ(archive::unzip(zip).held, "S2-1 is taken by a file: the new extraction is S2-1 (2)");
     EXPECT_EQ(archive::extractionFolder(zip), dir("S2-1 (2)"));
     EXPECT_EQ(open(zip), std::vector<std::string>{pathCall(dir("S2-1 (2)/a.docx"))});
     EXPECT_EQ(messages, std::vector<std::string>{"Opening (E): S2-1"});
