@@ -236,11 +236,11 @@ bool MainWindow::openArchive(const Reporter &r, const std::string &file, docopen
         docopen::OpenOutcome opened =
             veltraneutil::unzip_open(file, [&r](const std::string &text) { r.showmsg(qs(text)); });
         if (!unpacked.notWritten.empty()) {
-            // Said before what opened; what was written opens all the same.
+            // Said after what opened: what was written opens all the same.
             const std::string text = archive::notWrittenText(QFileInfo(qs(file)).fileName().toStdString(),
                                                              unpacked.notWritten);
             r.showmsg(qs(text));
-            opened.failures.insert(opened.failures.begin(), text);
+            opened.failures.push_back(text);
         }
         if (!held.empty()) {
             r.showmsg(qs(held));
