@@ -237,7 +237,7 @@ cmp -s "$TREE/Docs/R1-2400001.zip" "$CACHE/R1-2400001.zip" ||
   fail "the archive is not in %APPDATA%\\Kestrune\\veltranecache\\127.0.0.1_$PORT\\e2e\\Docs"
 unzip -p "$TREE/Docs/R1-2400001.zip" R1-2400001.doc | cmp -s - "$CACHE/R1-2400001/R1-2400001.doc" ||
   fail "the archive was not unpacked beside it"
-grep -q '^status: Can not open .*1 entry of R1-2400001.zip was not written: CON.txt (.*device CON' "$WORK/explorer.out" ||
+grep -q '^status: Can not open .*R1-2400001\.doc.*; 1 entry of R1-2400001\.zip was not written: CON\.txt (.*device CON' "$WORK/explorer.out" ||
   fail "the status line does not name the entry CON.txt that was not written"
 [ "$(ls "$CACHE/R1-2400001")" = R1-2400001.doc ] || fail "the extraction holds more than its document: $(ls "$CACHE/R1-2400001")"
 echo "ok: the archive is downloaded and unpacked into %APPDATA%; its document: $(grep '^status: Can not open' "$WORK/explorer.out" | tail -1)"

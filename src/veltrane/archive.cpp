@@ -243,7 +243,7 @@ void extractAll(zip_t *z, const std::vector<Entry> &entries, const QString &dirn
             failures.push_back({prefix + e.name, cause});
             remote::printLine("Not extracted from " + filename + ": " + e.name + ": " + cause);
         };
-        const bool folder = e.name.back() == '/' || (WINDOWS_PATHS && e.name.back() == '\\');
+        const bool folder = !e.name.empty() && (e.name.back() == '/' || (WINDOWS_PATHS && e.name.back() == '\\'));
         const QStringList parts = qs(safeEntryPath(e.name)).split(QLatin1Char('/'), Qt::SkipEmptyParts);
         if (parts.isEmpty()) {
             if (!folder)
