@@ -306,12 +306,15 @@ stop_program
 grep -q '^status: .*Ended with 5 failures$' "$WORK/hostile.out" ||
   fail "the mirror of /hostile did not end with 5 failures: $(grep '^status:' "$WORK/hostile.out" | tail -1)"
 [ "$(ls -A "$HCOPY" | grep -v '^\.kestrune-mirror\.db')" = fine.txt ] || fail "the copy of /hostile holds $(ls -A "$HCOPY")"
+report=$(grep -m1 '^Failure report: ' "$WORK/hostile.out" | sed 's/^Failure report: //')
+[ -n "$report" ] || fail "the mirror of /hostile wrote no list of failures"
+report=$(winepath -u "$report" 2>/dev/null)
 for name in 'C:evil.txt' 'a:stream' 'ab:stream' 'CON.txt' 'dot.'; do
-  grep -qF "\"$name\" can not be a local name" "$WORK/hostile.out" || fail "$name is not named as a failure"
+  grep -qF "cause: \"$name\" can not be a local name" "$report" || fail "$name is not named as a failure in $report"
 done
 # What a drive-relative or stream name would have made, anywhere on drive
 # C: or beside the copy (the served tree aside).
-strays=$( (find "$WINEPREFIX/drive_c" "$WORK" -path "$HOSTILE" -prune -o -path "$HCOPY" -prune -o \
+strays=$( (find "$WINEPREFIX/drive_c" "$WORK" -path "$HOSTILE" -prune -o -path "$HCOPY" -prune -o -name dosdevices -prune -o \
   \( -name 'evil.txt*' -o -name '*:*' -o -name stream -o -name 'CON.txt*' -o -name dot -o -name 'dot.' -o -name '*__ZRK*' \) -print
   find "$WINEPREFIX/drive_c" "$WORK" -maxdepth 1 \( -name a -o -name ab \) -print) || true)
 [ -z "$strays" ] || fail "written outside the copy: $strays"
