@@ -185,7 +185,15 @@ python3 - "$TREE/Docs/R1-2400001.zip" <<'PY'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("R1-2400001.doc", "a document of the meeting\n" * 200)
+    z.writestr("CON.txt", "a name that Windows reads as a device\n")
 PY
+# Names that Windows reads as a drive, a stream or a device, beside one it
+# takes: the mirror names each as a failure and writes nothing outside.
+HOSTILE=$WORK/tree/hostile
+mkdir -p "$HOSTILE"
+for name in 'C:evil.txt' 'a:stream' 'ab:stream' 'CON.txt' 'dot.' fine.txt; do
+  echo "$name" >"$HOSTILE/$name"
+done
 echo "ö ä 東京" >"$TREE/Göteborg_東京.txt"
 echo "deep" >"$deep/deep file.txt"
 find "$WORK/tree" -type f -exec touch -d '2023-04-30 12:34:00 UTC' {} +
@@ -229,6 +237,9 @@ cmp -s "$TREE/Docs/R1-2400001.zip" "$CACHE/R1-2400001.zip" ||
   fail "the archive is not in %APPDATA%\\Kestrune\\veltranecache\\127.0.0.1_$PORT\\e2e\\Docs"
 unzip -p "$TREE/Docs/R1-2400001.zip" R1-2400001.doc | cmp -s - "$CACHE/R1-2400001/R1-2400001.doc" ||
   fail "the archive was not unpacked beside it"
+grep -q '^status: Can not open .*R1-2400001\.doc.*; 1 entry of R1-2400001\.zip was not written: CON\.txt (.*device CON' "$WORK/explorer.out" ||
+  fail "the status line does not name the entry CON.txt that was not written"
+[ "$(ls "$CACHE/R1-2400001")" = R1-2400001.doc ] || fail "the extraction holds more than its document: $(ls "$CACHE/R1-2400001")"
 echo "ok: the archive is downloaded and unpacked into %APPDATA%; its document: $(grep '^status: Can not open' "$WORK/explorer.out" | tail -1)"
 stop_program
 
@@ -279,6 +290,35 @@ wait_for "$WORK/mirror.out" '^status: Opening' 30 || fail "the button did not op
 wait_for "$WORK/mirror.out" 'Can not open .*no such file or folder' 30 || fail "opening a missing folder said nothing"
 echo "ok: opening the missing copy says: $(grep -m1 'Can not open' "$WORK/mirror.out")"
 stop_program
+
+# 4b. Remote names that Windows would read as a drive, a stream or a device.
+HCOPY=$WORK/hostile-copy
+: >"$WORK/hostile.out"
+wine "$EXE" --cmd mirror --baseurl "$BASE" --rfp /hostile --lfolder "$(winepath -w "$HCOPY")" \
+  > >(sed -u 's/\r$//' >"$WORK/hostile.out") 2>&1 &
+program=$!
+window=$(find_window 'Download Folder') || fail "no mirror window for /hostile"
+sleep 1
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+xdotool key --window "$window" space
+wait_for "$WORK/hostile.out" '^status: .*(Completed|Ended with|ERROR)' 120 || fail "the mirror of /hostile did not end"
+stop_program
+grep -q '^status: .*Ended with 5 failures$' "$WORK/hostile.out" ||
+  fail "the mirror of /hostile did not end with 5 failures: $(grep '^status:' "$WORK/hostile.out" | tail -1)"
+[ "$(ls -A "$HCOPY" | grep -v '^\.kestrune-mirror\.db')" = fine.txt ] || fail "the copy of /hostile holds $(ls -A "$HCOPY")"
+report=$(grep -m1 '^Failure report: ' "$WORK/hostile.out" | sed 's/^Failure report: //')
+[ -n "$report" ] || fail "the mirror of /hostile wrote no list of failures"
+report=$(winepath -u "$report" 2>/dev/null)
+for name in 'C:evil.txt' 'a:stream' 'ab:stream' 'CON.txt' 'dot.'; do
+  grep -qF "cause: \"$name\" can not be a local name" "$report" || fail "$name is not named as a failure in $report"
+done
+# What a drive-relative or stream name would have made, anywhere on drive
+# C: or beside the copy (the served tree aside).
+strays=$( (find "$WINEPREFIX/drive_c" "$WORK" -path "$HOSTILE" -prune -o -path "$HCOPY" -prune -o -name dosdevices -prune -o \
+  \( -name 'evil.txt*' -o -name '*:*' -o -name stream -o -name 'CON.txt*' -o -name dot -o -name 'dot.' -o -name '*__ZRK*' \) -print
+  find "$WINEPREFIX/drive_c" "$WORK" -maxdepth 1 \( -name a -o -name ab \) -print) || true)
+[ -z "$strays" ] || fail "written outside the copy: $strays"
+echo "ok: names read as a drive, a stream or a device are named failures; nothing is written outside the copy"
 
 # 5. The proxy from the registry: a fixed proxy with a password ...
 reg add "$KEY" /v ProxyEnable /t REG_DWORD /d 1

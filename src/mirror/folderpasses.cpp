@@ -59,7 +59,7 @@ bool Mirror::prepareFolder(DirNode &folder, bool first)
     if (const auto why = ownfiles::clash(folder))
         return skipFolder(folder, *why);
     try {
-        const fs::path local = platform::localPath(localPathOf(folder));
+        const fs::path local = isRoot ? platform::localPath(lfolder) : localPathIn(platform::localPath(lfolder), folder);
         const auto info = platform::fileInfo(local);
         if (isRoot) {
             // The destination itself may be a link the user made, and may

@@ -1,6 +1,7 @@
 #include "mirror/localtree.h"
 
 #include "platform/files.h"
+#include "platform/names.h"
 #include "platform/paths.h"
 #include "platform/system.h"
 #include "remote/tmpfilename.h"
@@ -42,12 +43,13 @@ int removeStaleTemporaries(const fs::path &folder)
         if (!owner || *owner == self || platform::processAlive(*owner))
             continue;
         try {
-            const fs::path path = folder / platform::fromUtf8(name);
+            const fs::path path = platform::inFolder(folder, name);
             const auto info = platform::fileInfo(path);
             if (info && !info->isLink && !info->isFolder && platform::removePath(path))
                 ++removed;
-        } catch (const fs::filesystem_error &) {
-            // Left for a later run.
+        } catch (const std::exception &) {
+            // Left for a later run (or never ours: a name this system
+            // would not have made).
         }
     }
     return removed;
@@ -55,7 +57,7 @@ int removeStaleTemporaries(const fs::path &folder)
 
 std::optional<std::string> writeProbe(const fs::path &folder)
 {
-    const fs::path probe = folder / platform::fromUtf8(remote::tmpfilename(".kestrune-write-test"));
+    const fs::path probe = platform::inFolder(folder, remote::tmpfilename(".kestrune-write-test"));
     errno = 0;
     std::ofstream out(probe, std::ios::binary | std::ios::trunc);
     if (!out) {

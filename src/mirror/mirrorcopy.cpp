@@ -210,8 +210,8 @@ void Mirror::scheduleFileRetry(FileJob job, const std::string &cause, std::optio
 void Mirror::download_file(FileJob job)
 {
     const FileNode &file = *job.file;
-    if (!nameok(file)) {
-        fileFailed(file, "its name can not be used for a local file", false);
+    if (const auto why = nameProblemOf(file)) {
+        fileFailed(file, *why, false);
         return;
     }
     if (const auto why = ownfiles::clash(file)) {
@@ -219,11 +219,11 @@ void Mirror::download_file(FileJob job)
         return;
     }
     const std::string rpath = remotePathOf(file);
-    const std::string lpath = localPathOf(file);
     try {
+        const fs::path local = localPathIn(platform::localPath(lfolder), file);
         std::optional<platform::FileInfo> present;
         try {
-            present = platform::fileInfo(platform::localPath(lpath));
+            present = platform::fileInfo(local);
         } catch (const fs::filesystem_error &) {
             // Unknown: the download finds out.
         }
@@ -265,7 +265,7 @@ void Mirror::download_file(FileJob job)
                 return std::nullopt;
             return "size " + got + " does not match the listing's " + listed;
         };
-        const remote::DownloadResult r = mutil::download(baseurl, rpath, lpath, _msg, o);
+        const remote::DownloadResult r = mutil::download(baseurl, rpath, platform::toUtf8(local), _msg, o);
         if (r.inPlace()) {
             m_record.put(key, FetchRecord::Entry{file.date, file.size, r.bytes});
             finishFile(true);

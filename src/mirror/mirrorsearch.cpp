@@ -193,9 +193,10 @@ void Mirror::search_folder(Job job)
 
     std::vector<mutil::ListingEntry> entries;
     if (job.parent && !usableName(job.name)) {
-        // Listing it would list a folder above or beside it again.
-        remote::printLine("Not searching the folder \"" + job.name + "\" in " + job.parent->fullpath()
-                          + ": its name can not be used");
+        // Listing it would list a folder above or beside it again, and it
+        // could never be written.
+        remote::printLine("Not searching the folder \"" + job.name + "\" in " + job.parent->fullpath() + ": "
+                          + nameProblemOf(*node).value_or("its name can not be used"));
     } else {
         try {
             entries = mutil::httpdir(job.path, baseurl, &shouldstop, job.fresh)

@@ -1,5 +1,7 @@
 #include "remote/copyrecord.h"
 
+#include "platform/names.h"
+
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "remote/localname.h"
@@ -22,12 +24,12 @@ constexpr std::streamsize MAX_RECORD_BYTES = 64 * 1024;
 
 fs::path recordFolderOf(const fs::path &copy)
 {
-    return copy.parent_path() / platform::fromUtf8(RECORD_FOLDER);
+    return platform::inFolder(copy.parent_path(), RECORD_FOLDER);
 }
 
 fs::path recordOf(const fs::path &copy)
 {
-    return recordFolderOf(copy) / copy.filename();
+    return platform::inFolder(recordFolderOf(copy), platform::toUtf8(copy.filename()));
 }
 
 std::string oneLine(std::string text)
@@ -97,7 +99,7 @@ void writeCopyRecord(const fs::path &copy, const CopyRecord &record)
     if (!platform::pathExists(folder))
         platform::createFolder(folder);
     const fs::path target = recordOf(copy);
-    const fs::path tmp = folder / platform::fromUtf8(tmpfilename("record"));
+    const fs::path tmp = platform::inFolder(folder, tmpfilename("record"));
     const auto discard = [&tmp] {
         try {
             platform::removePath(tmp);
@@ -142,7 +144,9 @@ std::optional<std::string> freeNumberedName(const std::string &folder, const std
         const std::string candidate = numberedName(name, n);
         if (isRecordFolderName(candidate))
             continue;
-        const fs::path path = platform::localPath(folder + candidate);
+        if (platform::nameProblem(candidate))
+            continue;  // too long with its number
+        const fs::path path = platform::inFolder(platform::localPath(folder), candidate);
         if (!platform::fileInfo(path) && !readCopyRecord(path))
             return candidate;
     }

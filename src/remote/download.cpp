@@ -1,5 +1,6 @@
 #include "remote/download.h"
 #include "platform/files.h"
+#include "platform/names.h"
 #include "remote/copyrecord.h"
 #include "remote/localname.h"
 #include "platform/paths.h"
@@ -78,32 +79,14 @@ std::error_code lastError()
     return errno ? std::error_code(errno, std::generic_category()) : std::make_error_code(std::errc::io_error);
 }
 
-// Most file systems take names of up to 255 bytes (Windows: 255 UTF-16
-// units, never more than the UTF-8 bytes). A long target name is cut for its
-// temporary name, never the target's own name.
-constexpr std::size_t MAX_NAME_BYTES = 255;
-
-std::string boundedTmpfilename(const std::string &filename)
-{
-    const std::string full = tmpfilename(filename);
-    if (full.size() <= MAX_NAME_BYTES)
-        return full;
-    const std::size_t suffix = full.size() - filename.size();
-    std::size_t keep = MAX_NAME_BYTES > suffix ? MAX_NAME_BYTES - suffix : 0;
-    // Cut on a character boundary: not inside a UTF-8 sequence.
-    while (keep > 0 && (static_cast<unsigned char>(filename[keep]) & 0xC0) == 0x80)
-        --keep;
-    return tmpfilename(filename.substr(0, keep));
-}
-
 // The temporary file that receives a body beside its target. Until commit()
 // has renamed it, destroying it removes it, so that a broken transfer never
 // leaves a partial file behind, under the final name or any other.
 class TempFile {
 public:
-    TempFile(const fs::path &target, const std::atomic<bool> *cancel)
-        : m_path(target.parent_path() / platform::fromUtf8(boundedTmpfilename(platform::toUtf8(target.filename())))),
-          m_cancel(cancel)
+    // In `folder`, named after the target's `name` (tmpfilename).
+    TempFile(const fs::path &folder, const std::string &name, const std::atomic<bool> *cancel)
+        : m_path(platform::inFolder(folder, tmpfilename(name))), m_cancel(cancel)
     {
         errno = 0;
         m_out.open(m_path, std::ios::binary | std::ios::trunc);
@@ -268,9 +251,9 @@ std::optional<CopyChoice> chooseCopy(const std::string &lfolder, const std::stri
     std::optional<std::string> ours, free;
     for (int n = 1; n <= MAX_COPIES; ++n) {
         const std::string candidate = numberedName(name, n);
-        if (isRecordFolderName(candidate))
-            continue;
-        const fs::path path = platform::localPath(lfolder + candidate);
+        if (isRecordFolderName(candidate) || platform::nameProblem(candidate))
+            continue;  // a numbered name may be too long
+        const fs::path path = platform::inFolder(platform::localPath(lfolder), candidate);
         const auto info = platform::fileInfo(path);
         const auto record = readCopyRecord(path);
         const bool mine = record && record->url == fileurl;
@@ -304,16 +287,18 @@ CnDownloadResult cn_download(const ProxySettings &proxy, const std::string &url,
     const std::atomic<bool> *cancel = options.cancel;
     const std::string name = fileNameOf(rfullpath);
     CnDownloadResult result;
-    if (!usableName(name))
-        return result;
-    ensureFolder(lfolder);
-    const std::string fileurl = url + percent_encode(rfullpath);
     const auto fail = [&](const std::string &cause) {
-        const std::string text = "Can not download: " + name + "\n  : " + cause;
+        const std::string text = "Can not download: " + (name.empty() ? rfullpath : name) + "\n  : " + cause;
         say(_msg, text);
         printLine(text);
         return result;
     };
+    // Asked before anything is made: the name must stay inside the folder.
+    if (const auto why = platform::nameProblem(name))
+        return fail(platform::UnusableName(name, *why).what());
+    ensureFolder(lfolder);
+    const fs::path folder = platform::localPath(lfolder);
+    const std::string fileurl = url + percent_encode(rfullpath);
     const auto choice = chooseCopy(lfolder, name, fileurl, options);
     if (!choice)
         return fail("there are " + std::to_string(MAX_COPIES) + " other files of that name in "
@@ -324,7 +309,7 @@ CnDownloadResult cn_download(const ProxySettings &proxy, const std::string &url,
         result.file = lfolder + choice->name;
         return result;
     }
-    const fs::path target = platform::localPath(lfolder + choice->name);
+    const fs::path target = platform::inFolder(folder, choice->name);
 
     std::optional<std::string> failure;
     std::unique_ptr<TempFile> tmp;
@@ -346,7 +331,7 @@ CnDownloadResult cn_download(const ProxySettings &proxy, const std::string &url,
         }
         length = *value;
         say(_msg, "Downloading: " + name + (choice->name == name ? " " : " as " + choice->name + " "));
-        tmp = std::make_unique<TempFile>(target, cancel);
+        tmp = std::make_unique<TempFile>(folder, choice->name, cancel);
         return true;
     };
     handlers.onChunk = [&](const char *data, std::size_t n) {
@@ -390,11 +375,11 @@ CnDownloadResult cn_download(const ProxySettings &proxy, const std::string &url,
             return fail(choice->name + " is in use, and there are " + std::to_string(MAX_COPIES)
                         + " other files of that name beside it");
         placed = *beside;
-        tmp->commit(platform::localPath(lfolder + placed));
+        tmp->commit(platform::inFolder(folder, placed));
         result.held = choice->name + " is in use: the new copy is " + placed;
         say(_msg, result.held);
     }
-    const fs::path copy = platform::localPath(lfolder + placed);
+    const fs::path copy = platform::inFolder(folder, placed);
     try {
         writeCopyRecord(copy,
                         CopyRecord{fileurl, FetchedCopy{options.listedDate, options.listedSize, tmp->received()}, {}});
@@ -413,13 +398,33 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
                         const DownloadOptions &options)
 {
     const std::string name = fileNameOf(rfullpath);
-    fs::path target;
+    // The target is always a name in a folder, and its temporary file is
+    // another in the same folder.
+    fs::path folder;
+    std::string targetName;
     if (options.localfp) {
-        target = platform::localPath(lfolder);
+        const fs::path given = platform::localPath(lfolder);
+        folder = platform::localPath(platform::toUtf8(given) + "/..");
+        targetName = platform::toUtf8(given.filename());
     } else {
-        target = platform::localPath(lfolder + name);
-        ensureFolder(lfolder);
+        folder = platform::localPath(lfolder);
+        targetName = name;
     }
+    if (const auto why = platform::nameProblem(targetName)) {
+        DownloadResult refused;
+        refused.cause = platform::UnusableName(targetName, *why).what();
+        if (!options.quietFailure) {
+            const std::string text = "Can not download: " + url + "\n - cause: " + refused.cause;
+            if (_msg)
+                _msg(text);
+            else
+                printLine(text);
+        }
+        return refused;
+    }
+    const fs::path target = platform::inFolder(folder, targetName);
+    if (!options.localfp)
+        ensureFolder(lfolder);
 
     const std::string fileurl = url + percent_encode(rfullpath);
     std::optional<Refusal> failure;
@@ -473,7 +478,7 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
         } else {
             say(_msg, "Downloading: " + name);
         }
-        tmp = std::make_unique<TempFile>(target, options.cancel);
+        tmp = std::make_unique<TempFile>(folder, targetName, options.cancel);
         return true;
     };
     handlers.onChunk = [&](const char *data, std::size_t n) {

@@ -1,11 +1,12 @@
 #include "remote/localname.h"
 
+#include "platform/names.h"
+
 namespace remote {
 
 bool usableName(const std::string &name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
-        && name.find('\\') == std::string::npos;
+    return !platform::nameProblem(name);
 }
 
 std::string numberedName(const std::string &name, int n)

@@ -5,8 +5,8 @@
 
 namespace remote {
 
-// Not empty, "." or "..", and holds neither "/" nor "\": a name that stays
-// one part of a local path on every system.
+// A name that the local system takes as one entry of a folder
+// (platform::nameProblem finds none).
 bool usableName(const std::string &name);
 
 // The name of the `n`-th copy beside a file named `name`, as browsers number

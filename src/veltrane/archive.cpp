@@ -1,6 +1,7 @@
 #include "veltrane/archive.h"
 
 #include "platform/files.h"
+#include "platform/names.h"
 #include "platform/paths.h"
 #include "remote/copyrecord.h"
 #include "remote/desktop.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -120,85 +122,166 @@ std::vector<Entry> readEntries(zip_t *z, const std::string &filename)
     return entries;
 }
 
-void makeFolders(const QString &root, const QString &relative, const std::string &filename)
+// A local failure of one entry (a folder or file that can not be made or
+// written): that entry is not written, the others are.
+struct EntryNotWritten {
+    std::string reason;
+};
+
+void makeFolders(const QString &root, const QString &relative)
 {
     if (!QDir(root).mkpath(relative))
-        throw ArchiveError("Can not create folder " + QDir(root).filePath(relative).toStdString()
-                           + " while extracting archive " + filename);
-}
-
-// A new file beside `target`, under a name that no other file has.
-bool openPartFile(const QString &target, QFile &file)
-{
-    for (int n = 0;; ++n) {
-        file.setFileName(target + QStringLiteral(".part%1").arg(n));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-            return true;
-        if (!file.exists() || n > 100)
-            return false;
-    }
+        throw EntryNotWritten{"can not create the folder " + QDir(root).filePath(relative).toStdString()};
 }
 
 // Streams one entry into its file. The file appears (replacing one of the
 // same name) only when the entry was read whole and its checksum held, so a
-// damaged entry neither leaves a broken file nor costs an earlier one.
+// damaged entry neither leaves a broken file nor costs an earlier one. The
+// entry goes first into a temporary file beside the target (tmpfilename:
+// never too long where the target's name is not), made with the one join
+// of a folder and a name.
 // QSaveFile would do the same but syncs every file to disk, which makes
 // archives of many small documents several times slower to unpack.
-void extractFile(zip_t *z, const Entry &e, const QString &target, const std::string &filename,
-                 std::vector<char> &buffer)
+void extractFile(zip_t *z, const Entry &e, const std::filesystem::path &folder, const std::string &name,
+                 const std::string &filename, std::vector<char> &buffer)
 {
-    // Only a failure to read the archive is the archive's fault.
-    const auto fail = [&](const std::string &reason, bool archiveFault = false) {
-        return ArchiveError("Can not extract " + e.name + " from archive " + filename + ": " + reason,
-                            archiveFault ? filename : std::string());
+    const auto damaged = [&](const std::string &reason) {
+        return ArchiveError("Can not extract " + e.name + " from archive " + filename + ": " + reason, filename);
     };
     ZipFilePtr in(zip_fopen_index(z, e.index, 0));
     if (!in)
-        throw fail(zip_strerror(z), true);
-    QFile out;
-    if (!openPartFile(target, out))
-        throw fail("can not write " + target.toStdString() + ": " + out.errorString().toStdString());
-    const auto discard = [&](const std::string &reason, bool archiveFault = false) {
-        out.remove();
-        return fail(reason, archiveFault);
+        throw damaged(zip_strerror(z));
+    const std::filesystem::path target = platform::inFolder(folder, name);
+    const std::filesystem::path part = platform::inFolder(folder, remote::tmpfilename(name));
+    QFile out(qs(platform::toUtf8(part)));
+    const auto unwritten = [&](const std::string &reason) {
+        return EntryNotWritten{"can not write " + platform::displayText(target) + ": " + reason};
     };
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        throw unwritten(out.errorString().toStdString());
     for (;;) {
         const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
-        if (n < 0)
-            throw discard(zip_file_strerror(in.get()), true);
+        if (n < 0) {
+            out.remove();
+            throw damaged(zip_file_strerror(in.get()));
+        }
         if (n == 0)
             break;
-        if (out.write(buffer.data(), n) != n)
-            throw discard("can not write " + target.toStdString() + ": " + out.errorString().toStdString());
+        if (out.write(buffer.data(), n) != n) {
+            const std::string reason = out.errorString().toStdString();
+            out.remove();
+            throw unwritten(reason);
+        }
     }
     out.close();
-    if (out.error() != QFileDevice::NoError)
-        throw discard("can not write " + target.toStdString() + ": " + out.errorString().toStdString());
+    if (out.error() != QFileDevice::NoError) {
+        const std::string reason = out.errorString().toStdString();
+        out.remove();
+        throw unwritten(reason);
+    }
     try {
-        platform::renameReplacing(platform::localPath(out.fileName().toStdString()),
-                                  platform::localPath(target.toStdString()));
-    } catch (const std::filesystem::filesystem_error &e) {
-        throw discard("can not write " + target.toStdString() + ": " + e.code().message());
+        platform::renameReplacing(part, target);
+    } catch (const std::filesystem::filesystem_error &error) {
+        out.remove();
+        throw unwritten(error.code().message());
     }
 }
 
-void extractAll(zip_t *z, const std::vector<Entry> &entries, const QString &dirname,
-                const std::string &filename)
+// The paths that an extraction has filled, so that no entry overwrites
+// another: by path (folded to one letter case where the system ignores
+// it), whether it is a folder, and the entry that made it.
+class Placed {
+public:
+    struct Place {
+        bool folder;
+        std::string entry;
+    };
+
+    // Why `relative` (parts joined by "/") can not be the entry `entry`
+    // (a folder when `folder`): it, or a folder on its way, is taken.
+    std::optional<std::string> clash(const QStringList &parts, bool folder) const
+    {
+        QString path;
+        for (int i = 0; i < parts.size(); ++i) {
+            path += (i ? QStringLiteral("/") : QString()) + parts[i];
+            const bool last = i + 1 == parts.size();
+            const auto it = m_places.find(key(path));
+            if (it == m_places.end())
+                continue;
+            if (!last && !it->second.folder)
+                return "the entry " + it->second.entry + " is a file where its folder " + path.toStdString()
+                    + " goes";
+            if (last && (!folder || !it->second.folder))
+                return std::string(it->second.folder ? "a folder" : "a file") + " of that name comes from the entry "
+                    + it->second.entry + (WINDOWS_PATHS ? " (Windows reads names in any letter case as one)" : "");
+        }
+        return std::nullopt;
+    }
+    void take(const QStringList &parts, bool folder, const std::string &entry)
+    {
+        QString path;
+        for (int i = 0; i < parts.size(); ++i) {
+            path += (i ? QStringLiteral("/") : QString()) + parts[i];
+            m_places.emplace(key(path), Place{folder || i + 1 < parts.size(), entry});
+        }
+    }
+
+private:
+    static QString key(const QString &path) { return WINDOWS_PATHS ? path.toCaseFolded() : path; }
+    std::map<QString, Place> m_places;
+};
+
+// Every entry that can be written into `dirname`; each one that can not is
+// added to `failures` (its name after `prefix`), and printed.
+void extractAll(zip_t *z, const std::vector<Entry> &entries, const QString &dirname, const std::string &filename,
+                Placed &placed, std::vector<EntryFailure> &failures, const std::string &prefix = {})
 {
     std::vector<char> buffer(CHUNK);
+    const std::filesystem::path top = platform::localPath(dirname.toStdString());
     for (const Entry &e : entries) {
-        const QString relative = qs(safeEntryPath(e.name));
-        if (relative.isEmpty())
-            continue;
-        const bool folder = e.name.back() == '/' || (WINDOWS_PATHS && e.name.back() == '\\');
-        if (folder) {
-            makeFolders(dirname, relative, filename);
+        const auto failed = [&](const std::string &cause) {
+            failures.push_back({prefix + e.name, cause});
+            remote::printLine("Not extracted from " + filename + ": " + e.name + ": " + cause);
+        };
+        const bool folder = !e.name.empty() && (e.name.back() == '/' || (WINDOWS_PATHS && e.name.back() == '\\'));
+        const QStringList parts = qs(safeEntryPath(e.name)).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (parts.isEmpty()) {
+            if (!folder)
+                failed("nothing is left of its path inside the folder");
             continue;
         }
-        const int slash = relative.lastIndexOf(QLatin1Char('/'));
-        if (slash > 0)
-            makeFolders(dirname, relative.left(slash), filename);
-        extractFile(z, e, dirname + QLatin1Char('/') + relative, filename, buffer);
+        // Each name through the one join of a folder and a name: a name
+        // that the system would read otherwise fails here, and alone.
+        std::filesystem::path path = top;
+        std::optional<std::string> refused;
+        for (int i = 0; i + 1 < parts.size() && !refused; ++i) {
+            try {
+                path = platform::inFolder(path, parts[i].toStdString());
+            } catch (const platform::UnusableName &bad) {
+                refused = bad.what();
+            }
+        }
+        if (!refused)
+            if (const auto why = platform::nameProblem(parts.back().toStdString()))
+                refused = platform::UnusableName(parts.back().toStdString(), *why).what();
+        if (!refused)
+            refused = placed.clash(parts, folder);
+        if (refused) {
+            failed(*refused);
+            continue;
+        }
+        try {
+            if (folder) {
+                makeFolders(dirname, parts.join(QLatin1Char('/')));
+            } else {
+                if (parts.size() > 1)
+                    makeFolders(dirname, parts.mid(0, parts.size() - 1).join(QLatin1Char('/')));
+                extractFile(z, e, path, parts.back().toStdString(), filename, buffer);
+            }
+            placed.take(parts, folder, e.name);
+        } catch (const EntryNotWritten &local) {
+            failed(local.reason);
+        }
     }
 }
 
@@ -230,12 +313,35 @@ int lastSeparator(const QString &path)
                          : path.lastIndexOf(QLatin1Char('/'));
 }
 
-// Every entry into `dirname` (which exists), then the inner archives named
-// after `base` in its top level, into the same folder.
-void unpackInto(zip_t *z, const std::vector<Entry> &entries, const QString &dirname, const QString &base,
-                const std::string &filename)
+// A temporary name beside `folder` for it (`mark` tells one use from the
+// other): tmpfilename of its name, so that a name at the limit still fits.
+QString besideAs(const QString &folder, const std::string &mark)
 {
-    extractAll(z, entries, dirname, filename);
+    const int cut = lastSeparator(folder);
+    return folder.left(cut + 1) + qs(remote::tmpfilename(mark + folder.mid(cut + 1).toStdString()));
+}
+
+// Every entry of the archive `filename` into `dirname` (created, one level,
+// when missing), among what `placed` holds there already.
+void unpackArchive(const std::string &filename, const QString &dirname, Placed &placed,
+                   std::vector<EntryFailure> &failures, const std::string &prefix)
+{
+    ZipPtr z = openArchive(filename);
+    const std::vector<Entry> entries = readEntries(z.get(), filename);
+    if (!QFileInfo(dirname).isDir())
+        createFolder(dirname, filename);
+    extractAll(z.get(), entries, dirname, filename, placed, failures, prefix);
+}
+
+// Every entry into `dirname` (which exists), then the inner archives named
+// after `base` in its top level, into the same folder; an inner archive's
+// entry does not overwrite one of the outer archive either.
+std::vector<EntryFailure> unpackInto(zip_t *z, const std::vector<Entry> &entries, const QString &dirname,
+                                     const QString &base, const std::string &filename)
+{
+    Placed placed;
+    std::vector<EntryFailure> failures;
+    extractAll(z, entries, dirname, filename, placed, failures);
     // The base name's characters are pattern characters as they come;
     // classes such as \w cover every script, as in the tool's other patterns.
     const QRegularExpression inner(base + QLatin1String(".*\\.zip"), QRegularExpression::UseUnicodePropertiesOption);
@@ -249,8 +355,9 @@ void unpackInto(zip_t *z, const std::vector<Entry> &entries, const QString &dirn
         if (QFileInfo(path).isFile()
             && inner.match(name, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchoredMatchOption)
                    .hasMatch())
-            unzip_to(path.toStdString(), dirname.toStdString());
+            unpackArchive(path.toStdString(), dirname, placed, failures, name.toStdString() + ": ");
     }
+    return failures;
 }
 
 // A folder being filled; removed with what it holds unless kept.
@@ -294,7 +401,7 @@ QString placeExtraction(PartFolder &fresh, const QString &folder, const std::str
         fresh.keep();
         return folder;
     }
-    const QString older = folder + QStringLiteral("__old") + qs(remote::tmpfilename(std::string()));
+    const QString older = besideAs(folder, "old ");
     if (existing.isDir()
         && platform::renameUnlessHeld(platform::localPath(folder.toStdString()),
                                       platform::localPath(older.toStdString()))) {
@@ -377,17 +484,36 @@ std::string safeEntryPath(const std::string &entry, bool windowsRules)
     return kept.join(QLatin1Char('/')).toStdString();
 }
 
-void unzip_to(const std::string &filename, const std::string &dirname)
+std::vector<EntryFailure> unzip_to(const std::string &filename, const std::string &dirname)
 {
-    ZipPtr z = openArchive(filename);
-    const std::vector<Entry> entries = readEntries(z.get(), filename);
-    const QString dir = qs(dirname);
-    if (!QFileInfo(dir).isDir())
-        createFolder(dir, filename);
-    extractAll(z.get(), entries, dir, filename);
+    Placed placed;
+    std::vector<EntryFailure> failures;
+    unpackArchive(filename, qs(dirname), placed, failures, {});
+    return failures;
 }
 
-std::string unzip(const std::string &filename)
+std::string notWrittenText(const std::string &archiveName, const std::vector<EntryFailure> &failures)
+{
+    if (failures.empty())
+        return {};
+    // Cut on a character boundary.
+    const auto cut = [](const std::string &text, std::size_t most) {
+        if (text.size() <= most)
+            return text;
+        while (most > 0 && (static_cast<unsigned char>(text[most]) & 0xC0) == 0x80)
+            --most;
+        return text.substr(0, most) + "\u2026";
+    };
+    std::string text = std::to_string(failures.size()) + (failures.size() == 1 ? " entry of " : " entries of ")
+        + archiveName + (failures.size() == 1 ? " was" : " were") + " not written: ";
+    for (std::size_t i = 0; i < failures.size() && i < MAX_NAMED_FAILURES; ++i)
+        text += (i ? "; " : "") + cut(failures[i].entry, 80) + " (" + cut(failures[i].cause, 160) + ")";
+    if (failures.size() > MAX_NAMED_FAILURES)
+        text += "; and " + std::to_string(failures.size() - MAX_NAMED_FAILURES) + " more";
+    return text;
+}
+
+Unpacked unzip(const std::string &filename)
 {
     const QString folder = defaultFolder(filename);
     const QString base = qs(extractionBaseName(filename));
@@ -407,8 +533,9 @@ std::string unzip(const std::string &filename)
                                + " exists and is not a folder");
         const std::vector<Entry> entries = readEntries(z.get(), filename);
         createFolder(folder, filename);
-        unpackInto(z.get(), entries, folder, base, filename);
-        return {};
+        Unpacked unpacked;
+        unpacked.notWritten = unpackInto(z.get(), entries, folder, base, filename);
+        return unpacked;
     }
     // A copy that the explorer fetched: its record names its extraction
     // once that is complete; a copy fetched again has none yet.
@@ -418,12 +545,12 @@ std::string unzip(const std::string &filename)
     }
     ZipPtr z = openArchive(filename);
     const std::vector<Entry> entries = readEntries(z.get(), filename);
-    PartFolder fresh(folder + qs(remote::tmpfilename(std::string())));
+    PartFolder fresh(besideAs(folder, ""));
     createFolder(fresh.path(), filename);
-    unpackInto(z.get(), entries, fresh.path(), base, filename);
+    Unpacked unpacked;
+    unpacked.notWritten = unpackInto(z.get(), entries, fresh.path(), base, filename);
     z.reset();
-    std::string held;
-    const QString placed = placeExtraction(fresh, folder, filename, held);
+    const QString placed = placeExtraction(fresh, folder, filename, unpacked.held);
     copy->extraction = placed.mid(lastSeparator(placed) + 1).toStdString();
     try {
         remote::writeCopyRecord(copyPath, *copy);
@@ -431,7 +558,7 @@ std::string unzip(const std::string &filename)
         // Unrecorded, the extraction is made again at the next open.
         remote::printLine("Can not keep the record of " + filename + ": " + e.what());
     }
-    return held;
+    return unpacked;
 }
 
 namespace {
@@ -470,7 +597,7 @@ QString documentNamedAfter(const QString &folder, const QStringList &entries, co
 
 docopen::OpenOutcome unzip_open(const std::string &filename, const MessageCallback &_msg)
 {
-    unzip(filename);
+    const Unpacked unpacked = unzip(filename);
     // The entries that count, through the folders that only wrap them.
     QString folder = qs(extractionFolder(filename));
     QStringList entries = countedEntries(folder);
@@ -482,6 +609,9 @@ docopen::OpenOutcome unzip_open(const std::string &filename, const MessageCallba
     }
 
     docopen::OpenOutcome outcome;
+    if (!unpacked.notWritten.empty())
+        outcome.failures.push_back(
+            notWrittenText(QFileInfo(qs(filename)).fileName().toStdString(), unpacked.notWritten));
     const auto openEntry = [&](const QString &entry) {
         remote::os_open_checked((folder + QLatin1Char('/') + entry).toStdString());
         outcome.opened.push_back({entry.toStdString(), dockinds::kindOf(entry.toStdString()).label});

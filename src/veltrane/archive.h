@@ -4,10 +4,12 @@
 #include "platform/system.h"
 #include "veltrane/docopen.h"
 
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace archive {
 
@@ -51,6 +53,32 @@ std::string extractionBaseName(const std::string &filename);
 // dots of every part. Empty when nothing is left.
 std::string safeEntryPath(const std::string &entry, bool windowsRules = WINDOWS_PATHS);
 
+// An entry that the extraction did not write, and why: a name that the local
+// system does not take, one that clashes with an earlier entry (the same
+// path, in any letter case on Windows; a file where a folder goes, or the
+// other way round), or a write that failed. Every other entry is written.
+// The entry of an inner archive is named after it: "inner.zip: a.doc".
+struct EntryFailure {
+    std::string entry;
+    std::string cause;
+};
+
+// What an extraction did beside writing its entries.
+struct Unpacked {
+    // Why the extraction is not in its usual folder (see unzip), or empty.
+    std::string held;
+    std::vector<EntryFailure> notWritten;
+};
+
+// The most entries that notWrittenText() names one by one.
+inline constexpr std::size_t MAX_NAMED_FAILURES = 5;
+
+// One bounded line for the entries of `archiveName` that were not written:
+// "2 entries of S2-1.zip were not written: CON.txt (...); x (...)", the
+// first MAX_NAMED_FAILURES of them named (long names and causes cut), then
+// how many more. Empty when there are none.
+std::string notWrittenText(const std::string &archiveName, const std::vector<EntryFailure> &failures);
+
 // Unpacks into the extraction folder unless it exists, then unpacks inner
 // archives named after the base name into the same folder. An archive that
 // the explorer fetched (it has a record, remote/copyrecord.h) is unpacked
@@ -58,10 +86,13 @@ std::string safeEntryPath(const std::string &entry, bool windowsRules = WINDOWS_
 // old extraction, which takes its place only once complete. An old
 // extraction that is held where it is (a document of it open) stays, the
 // new one goes beside it under a numbered name, and the record names it;
-// the text that says so is the result (else empty).
-std::string unzip(const std::string &filename);
-// Unpacks every entry into `dirname`, created (one level) when missing.
-void unzip_to(const std::string &filename, const std::string &dirname);
+// the text that says so is the result's `held`. An entry that can not be
+// written fails alone (Unpacked::notWritten, each also printed in full);
+// a folder that is reused reports none.
+Unpacked unzip(const std::string &filename);
+// Unpacks every entry into `dirname`, created (one level) when missing;
+// gives the entries that were not written.
+std::vector<EntryFailure> unzip_to(const std::string &filename, const std::string &dirname);
 // The most folders, each the only entry of the one above it, that the
 // opening of an archive looks through for its entries.
 inline constexpr int MAX_WRAPPING_FOLDERS = 8;
@@ -72,8 +103,10 @@ inline constexpr int MAX_WRAPPING_FOLDERS = 8;
 // each document among them opens, and anything else (a folder, a file of
 // another kind, one that could run code) shows the folder. More entries
 // show the folder, and the one document named after the archive, if there
-// is one, opens too. Without `_msg` its text goes to standard output. An
-// open that the desktop cannot carry out raises remote::DesktopError.
+// is one, opens too. Entries that the extraction did not write are one of
+// the outcome's failures (notWrittenText); what was written opens all the
+// same. Without `_msg` its text goes to standard output. An open that the
+// desktop cannot carry out raises remote::DesktopError.
 docopen::OpenOutcome unzip_open(const std::string &filename, const MessageCallback &_msg = {});
 
 } // namespace archive

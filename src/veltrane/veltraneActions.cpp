@@ -231,9 +231,31 @@ bool MainWindow::openArchive(const Reporter &r, const std::string &file, docopen
     try {
         // Unpacked first for the text of where it went; unzip_open then finds
         // the extraction of this copy and opens from it.
-        const std::string held = archive::unzip(file);
-        docopen::OpenOutcome opened =
-            veltraneutil::unzip_open(file, [&r](const std::string &text) { r.showmsg(qs(text)); });
+        const archive::Unpacked unpacked = archive::unzip(file);
+        const std::string &held = unpacked.held;
+        const QString archiveName = QFileInfo(qs(file)).fileName();
+        // Said after what opened (or failed to): what was written opens all
+        // the same.
+        const std::string notWritten = archive::notWrittenText(archiveName.toStdString(), unpacked.notWritten);
+        docopen::OpenOutcome opened;
+        try {
+            opened = veltraneutil::unzip_open(file, [&r](const std::string &text) { r.showmsg(qs(text)); });
+        } catch (const remote::DesktopError &e) {
+            if (notWritten.empty())
+                throw;
+            // One line: a failed open alone leaves its text in the status line.
+            const QString text = openFailure(archiveName, e);
+            r.showmsg(text + QStringLiteral("; ") + qs(notWritten));
+            if (outcome) {
+                outcome->failures.push_back(text.toStdString());
+                outcome->failures.push_back(notWritten);
+            }
+            return false;
+        }
+        if (!notWritten.empty()) {
+            r.showmsg(qs(notWritten));
+            opened.failures.push_back(notWritten);
+        }
         if (!held.empty()) {
             r.showmsg(qs(held));
             opened.notes.push_back(held);

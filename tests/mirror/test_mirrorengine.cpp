@@ -1,4 +1,8 @@
 #include "enginefixture.h"
+#include "platform/names.h"
+#include "platform/system.h"
+
+#include <QDir>
 
 using namespace enginetest;
 
@@ -244,6 +248,45 @@ TEST_F(Engine, NamesThatLeaveTheFolderAreNeitherListedNorWritten)
     EXPECT_EQ(contents(lroot), (std::vector<std::string>{"good/", "good/g.txt", "ok.txt"}));
     EXPECT_EQ(mirror.failed(), 2);  // "a\b" and the file that answers 404
     EXPECT_EQ(rec.status.back(), "Downloading files [2/4]: Ended with 2 failures");
+}
+
+// Names that this system would read as a drive, a stream, a device or too
+// long a name are failures that give the cause; their neighbours, and a name
+// at the limit, are written; nothing appears outside the destination.
+TEST_F(Engine, NamesTheSystemRefusesAreNamedFailures)
+{
+    const std::string longest(platform::MAX_NAME_LENGTH, 'L');
+    const struct Case {
+        std::string name;
+        bool refused;
+    } cases[] = {
+        {"C:evil.txt", platform::IS_WINDOWS}, {"a:stream", platform::IS_WINDOWS}, {"CON.txt", platform::IS_WINDOWS},
+        {"dot.", platform::IS_WINDOWS},       {longest, false},                   {longest + "L", true},
+        {"plain.txt", false},
+    };
+    for (const Case &c : cases)
+        server.addFile("/n/sub/" + c.name, "x");
+    Mirror mirror(rec.statusCallback());
+    run(mirror, "/n");
+
+    std::vector<std::string> written{"sub/"}, failed;
+    for (const Case &c : cases)
+        (c.refused ? failed : written).push_back(c.refused ? "/sub/" + c.name : "sub/" + c.name);
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(contents(lroot), written);
+    std::vector<std::string> named;
+    for (const MirrorFailure &f : mirror.failures()) {
+        named.push_back(f.relativePath);
+        const std::string name = f.relativePath.substr(5);
+        EXPECT_EQ(f.cause.rfind("\"" + name + "\" can not be a local name: ", 0), 0u) << f.cause;
+    }
+    std::sort(named.begin(), named.end());
+    std::sort(failed.begin(), failed.end());
+    EXPECT_EQ(named, failed);
+    // Beside the destination only what the run keeps there.
+    QStringList beside = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    beside.removeAll(QStringLiteral("reports"));
+    EXPECT_EQ(beside, QStringList{QStringLiteral("copy")});
 }
 
 // With the queue full, a worker lists the folder itself instead of waiting:

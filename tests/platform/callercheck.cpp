@@ -7,8 +7,10 @@
 #include "cmdline/cmdline.h"
 #include "mirror/failurereport.h"
 #include "mirror/localtree.h"
+#include "platform/names.h"
 #include "platform/system.h"
 #include "remote/desktop.h"
+#include "remote/tmpfilename.h"
 #include "remote/filetime.h"
 #include "remote/userdata.h"
 #include "winproxy/registry.h"
@@ -83,6 +85,32 @@ void mirrorLocalSide(const Context &c)
     removeTree(under(c.root, "mirror"));
 }
 
+// A name at the limit (in bytes, and in characters of three bytes each)
+// gets a temporary name that fits beside it, known as a temporary one, in
+// a folder deeper than 260 characters.
+void temporaryNames(const Context &c)
+{
+    const fs::path folder = under(c.root, "tmpnames/" + std::string(150, 'T') + "/" + std::string(150, 'U'));
+    createFolders(folder);
+    std::string wide;
+    while (nameLength(wide + TOKYO.substr(0, 3)) <= MAX_NAME_LENGTH)
+        wide += TOKYO.substr(0, 3);
+    for (const std::string &name : {std::string(MAX_NAME_LENGTH, 'n'), wide, GOTEBORG + ".doc"}) {
+        const std::string tmp = remote::tmpfilename(name);
+        check(!nameProblem(tmp), "[" + tmp + "] is a name: " + nameProblem(tmp).value_or(""));
+        check(localtree::temporaryOwner(tmp) == processId(), "[" + tmp + "] is known as this process's temporary");
+        check(tmp.compare(0, 8, name, 0, 8) == 0, "[" + tmp + "] begins as the name does");
+        if (!makeableHere(name))
+            continue;
+        writeFile(inFolder(folder, tmp), "part");
+        writeFile(inFolder(folder, name), "whole");
+        check(pathExists(inFolder(folder, tmp)) && pathExists(inFolder(folder, name)),
+              "[" + name + "] and its temporary written beside each other");
+    }
+    check(remote::tmpfilename("a.doc").rfind("a.doc__ZRK", 0) == 0, "a short name is kept whole");
+    removeTree(under(c.root, "tmpnames"));
+}
+
 // Prefixed paths with "/" in them, and network paths, reach Windows in the
 // form that it takes.
 void fileTimes(const Context &c)
@@ -151,6 +179,7 @@ std::vector<Case> callerCases()
     return {
         {"registry values through proxy discovery's seam", registrySeam, true},
         {"the mirror's local side in a folder over 260 characters", mirrorLocalSide, false},
+        {"temporary names beside names at the limit", temporaryNames, false},
         {"file times through prefixed and network paths", fileTimes, false},
         {"the program's per-user folders", perUserFolder, false},
         {"the desktop's open of a missing file", desktopOpen, false},

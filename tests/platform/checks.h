@@ -68,6 +68,21 @@ void checkRaises(F f, const std::string &mustName, const std::string &what)
     }
 }
 
+// Whether a name of `utf8` can be made on the disk under this run. Wine
+// keeps Windows' names on a POSIX file system, which counts bytes: a name of
+// 255 UTF-16 units that takes more than 255 bytes in UTF-8 exists on
+// Windows alone.
+inline bool makeableHere(const std::string &utf8)
+{
+#ifdef _WIN32
+    static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return !wine || utf8.size() <= 255;
+#else
+    (void)utf8;
+    return true;
+#endif
+}
+
 // A path below `root`, in the form in which files are written.
 inline fs::path under(const fs::path &root, const std::string &relative)
 {

@@ -6,6 +6,7 @@
 // non-ASCII names.
 #include "checks.h"
 
+#include "platform/names.h"
 #include "platform/registry.h"
 #include "platform/shellopen.h"
 #include "platform/system.h"
@@ -67,6 +68,98 @@ void blankNames(const Context &c)
     checkEqual(joined(folderEntries(folder)), "trail ", "the file listed back");
     removeTree(folder);
     check(!pathExists(folder), "removed");
+}
+
+// Names from elsewhere as this system takes them: the cause of a refusal
+// (a part of its text), or "" for a name that is one entry of a folder.
+void localNames(const Context &c)
+{
+    const std::string longest(MAX_NAME_LENGTH, 'n');
+    // Three bytes in UTF-8, one UTF-16 unit: 85 of them make 255 bytes.
+    std::string wideLong;
+    for (int i = 0; i < 100; ++i)
+        wideLong += TOKYO.substr(0, 3);
+    struct Row {
+        std::string name;
+        const char *posix;
+        const char *windows;
+    };
+    const Row rows[] = {
+        {"report.doc", "", ""},
+        {GOTEBORG, "", ""},
+        {"", "it is empty", "it is empty"},
+        {".", "names a folder", "names a folder"},
+        {"..", "names a folder", "names a folder"},
+        {"a/b", "the separator \"/\"", "the separator \"/\""},
+        {"a\\b", "the separator \"\\\"", "the separator \"\\\""},
+        {std::string("a\0b", 3), "NUL", "NUL"},
+        {"C:evil.txt", "", "\"C:\" in it as a drive"},
+        {"d:notes.txt", "", "\"d:\" in it as a drive"},
+        {"a:stream", "", "\"a:\" in it as a drive"},
+        {"ab:stream", "", "a stream's name"},
+        {"report.doc:Zone.Identifier", "", "a stream's name"},
+        {"CON", "", "the device CON"},
+        {"con.txt", "", "the device CON"},
+        {"Con .txt", "", "the device CON"},
+        {"AUX.tar.gz", "", "the device AUX"},
+        {"nul", "", "the device NUL"},
+        {"PRN.", "", "the device PRN"},
+        {"COM1", "", "the device COM1"},
+        {"lpt9.doc", "", "the device LPT9"},
+        {u8"COM\u00b9.txt", "", "the device COM"},
+        {"CONIN$", "", "the device CONIN$"},
+        {"conout$.log", "", "the device CONOUT$"},
+        {"COM0", "", ""},
+        {"CONSOLE.txt", "", ""},
+        {"LPT10", "", ""},
+        {"trail ", "", "ends in a blank"},
+        {"name.", "", "ends in a period"},
+        {"name..", "", "ends in a period"},
+        {".. ", "", "ends in a blank"},
+        {" lead", "", ""},
+        {".profile", "", ""},
+        {"tab\tname", "", "control character U+0009"},
+        {"x\x1f", "", "control character U+001F"},
+        {"what?.doc", "", "\"?\""},
+        {"a<b>", "", "\"<\""},
+        {"pipe|", "", "\"|\""},
+        {"q\"uote", "", "\"\"\""},
+        {"star*", "", "\"*\""},
+        {longest, "", ""},
+        {longest + "n", "256 bytes long", "256 UTF-16 units long"},
+        {wideLong.substr(0, 255), "", ""},
+        {wideLong, "300 bytes long", ""},
+    };
+    const fs::path folder = under(c.root, "names");
+    createFolder(folder);
+    for (const Row &r : rows) {
+        const std::string want = IS_WINDOWS ? r.windows : r.posix;
+        const auto got = nameProblem(r.name);
+        const std::string shown = "[" + r.name + "]";
+        if (want.empty()) {
+            checkEqual(got.value_or(""), "", shown + " is a name");
+            if (!makeableHere(r.name))
+                continue;
+            // The join gives the entry of the folder, which takes a file.
+            const fs::path path = inFolder(folder, r.name);
+            writeFile(path, "x");
+            checkEqual(joined(folderEntries(folder)), r.name, shown + " listed back as written");
+            check(removePath(path), shown + " removed");
+            continue;
+        }
+        check(got && got->find(want) != std::string::npos, shown + ": got [" + got.value_or("") + "], want " + want);
+        try {
+            (void)inFolder(folder, r.name);
+            failures.push_back(shown + ": the join took it");
+        } catch (const UnusableName &e) {
+            check(e.name() == r.name && e.cause() == got.value_or(""), shown + ": the join's cause: " + e.cause());
+            if (r.name.find('\0') == std::string::npos)
+                checkEqual(std::string(e.what()), "\"" + r.name + "\" can not be a local name: " + e.cause(),
+                           shown + ": the join's text");
+        }
+    }
+    check(folderEntries(folder).empty(), "nothing is left in the folder");
+    removeTree(folder);
 }
 
 void extendedLengthPaths(const Context &)
@@ -435,6 +528,7 @@ const Case CASES[] = {
     {"registry values", registry, true},
     {"UTF-8 names written and listed back", utf8Names, false},
     {"names that begin or end with blanks", blankNames, false},
+    {"local names from remote ones, and their join", localNames, false},
     {"local paths and the extended-length prefix", extendedLengthPaths, false},
     {"a path over 260 characters from creation to removal", longPaths, false},
     {"file and folder times exact in UTC", timesInUtc, false},

@@ -1,4 +1,6 @@
 #include "listingserver.h"
+#include "platform/names.h"
+#include "platform/system.h"
 #include "remote/download.h"
 #include "remote/filetime.h"
 #include "remote/http.h"
@@ -291,12 +293,78 @@ TEST_F(DownloadTest, ExplorerFailuresWriteNothing)
 TEST_F(DownloadTest, ExplorerRefusesNamesThatLeaveTheFolder)
 {
     server.addFile("/d/f.txt", "x");
-    for (const char *path : {"/d/", "/d/..", "/d/.", "", "/d/a\\b"}) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"/d/", "Can not download: /d/\n  : \"\" can not be a local name: it is empty"},
+        {"/d/..", "Can not download: ..\n  : \"..\" can not be a local name: \"..\" names a folder"},
+        {"/d/.", "Can not download: .\n  : \".\" can not be a local name: \".\" names a folder"},
+        {"", "Can not download: \n  : \"\" can not be a local name: it is empty"},
+        {"/d/a\\b", "Can not download: a\\b\n  : \"a\\b\" can not be a local name: it holds the separator"},
+    };
+    for (const auto &[path, text] : cases) {
+        msgs.texts.clear();
+        testing::internal::CaptureStdout();
         EXPECT_FALSE(remote::cn_download(direct, server.baseUrl(), path, lfolder, msgs.callback())) << path;
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(msgs.texts.size(), 1u) << path;
+        EXPECT_EQ(msgs.texts[0].rfind(text, 0), 0u) << msgs.texts[0];
+        EXPECT_EQ(out, msgs.texts[0] + "\n");
     }
-    EXPECT_TRUE(msgs.texts.empty());
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_TRUE(namesIn(folder).empty());
+}
+
+// Names that other systems read as drives, streams or devices, and names at
+// a name's limit: each is written inside the folder under its own name, or
+// is a failure that names it; nothing, temporary files included, ever
+// appears beside the folder or in the current one.
+TEST_F(DownloadTest, NoNameWritesOutsideTheFolder)
+{
+    const std::string longest(platform::MAX_NAME_LENGTH, 'L');
+    const struct Case {
+        std::string name;
+        bool refused;
+    } cases[] = {
+        {"C:evil.txt", platform::IS_WINDOWS}, {"d:notes.txt", platform::IS_WINDOWS},
+        {"a:stream", platform::IS_WINDOWS},   {"CON.txt", platform::IS_WINDOWS},
+        {"nul", platform::IS_WINDOWS},        {"trail.", platform::IS_WINDOWS},
+        {"..", true},                         {longest, false},
+        {longest + "L", true},
+    };
+    const fs::path inside = folder / "inside";
+    fs::create_directory(inside);
+    const std::string into = inside.string() + "/";
+    const auto cwdBefore = namesIn(fs::current_path());
+    for (const Case &c : cases) {
+        server.addFile("/d/" + c.name, "body of " + c.name.substr(0, 10));
+        for (const bool explorer : {true, false}) {
+            msgs.texts.clear();
+            testing::internal::CaptureStdout();
+            bool placed = false;
+            if (explorer) {
+                placed = bool(remote::cn_download(direct, server.baseUrl(), "/d/" + c.name, into, msgs.callback()));
+            } else {
+                const auto r = remote::download(direct, server.baseUrl(), "/d/" + c.name, into, msgs.callback(),
+                                                mirrorFile(false));
+                placed = r.inPlace();
+                if (!placed)
+                    EXPECT_NE(r.cause.find("can not be a local name"), std::string::npos) << r.cause;
+            }
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(placed, !c.refused) << c.name << (explorer ? " (explorer)" : " (mirror)");
+            if (c.refused) {
+                ASSERT_FALSE(msgs.texts.empty()) << c.name;
+                EXPECT_NE(msgs.texts.back().find("\"" + c.name + "\" can not be a local name: "), std::string::npos)
+                    << msgs.texts.back();
+            } else {
+                EXPECT_EQ(readFile(inside / c.name), "body of " + c.name.substr(0, 10)) << c.name;
+            }
+            EXPECT_EQ(namesIn(folder), std::vector<std::string>{"inside"}) << c.name;
+            EXPECT_EQ(namesIn(fs::current_path()), cwdBefore) << c.name;
+        }
+    }
+    // Only the copies and their records: no temporary file stayed.
+    for (const std::string &name : namesIn(inside))
+        EXPECT_TRUE(name == ".kestrune-fetched" || name.find("__ZRK") == std::string::npos) << name;
 }
 
 TEST_F(DownloadTest, ExplorerBodyCutOffLeavesNoFile)

@@ -119,7 +119,7 @@ TEST_F(AuthFixture, DigestServesListingsAndFiles)
     for (const auto &base : baseUrls()) {
         SCOPED_TRACE(base);
         EXPECT_EQ(listed(through(withCredentials(proxy)), base), "a.doc;b.doc;");
-        const std::string into = dir.filePath("").toStdString();
+        const std::string into = (dir.path() + "/").toStdString();
         const auto got = remote::download(through(withCredentials(proxy)), base, "/d/a.doc", into, {}, remote::DownloadOptions());
         EXPECT_TRUE(got.inPlace()) << got.cause;
         EXPECT_EQ(fileText(into + "a.doc"), "first document");
@@ -207,7 +207,7 @@ TEST_F(AuthFixture, ARefusalNamesTheProxyAndWhatItOffered)
             EXPECT_EQ(text, refusal(proxy, c.methods, base + "/d/"));
             EXPECT_EQ(text.find("not-"), std::string::npos);
             const auto got = remote::download(through(wrong + proxy.address()), base, "/d/a.doc",
-                                              dir.filePath("").toStdString(), [](const std::string &) {}, remote::DownloadOptions());
+                                              (dir.path() + "/").toStdString(), [](const std::string &) {}, remote::DownloadOptions());
             EXPECT_FALSE(got.inPlace());
             EXPECT_FALSE(got.transient);
             EXPECT_EQ(got.cause, refusal(proxy, c.methods, base + "/d/a.doc"));

@@ -68,4 +68,15 @@ std::string withMethod(std::string zip, unsigned short method)
     return zip;
 }
 
+std::string withNames(std::string zip, const std::vector<std::pair<std::string, std::string>> &renames)
+{
+    for (const auto &[from, to] : renames) {
+        if (from.size() != to.size())
+            throw std::invalid_argument("a name of another length: " + to);
+        for (size_t at = zip.find(from); at != std::string::npos; at = zip.find(from, at + from.size()))
+            zip.replace(at, from.size(), to);
+    }
+    return zip;
+}
+
 } // namespace testzip

@@ -2,7 +2,9 @@
 
 #include "platform/paths.h"
 #include "remote/copyrecord.h"
+#include "platform/names.h"
 #include "remote/desktop.h"
+#include "veltrane/archive.h"
 #include "veltrane/veltraneutil.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +14,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -326,7 +331,7 @@ TEST_F(ArchiveTest, AnExtractionThatCanNotTakeItsPlaceGoesBesideIt)
     remote::writeCopyRecord(platform::localPath(zip),
                             remote::CopyRecord{"http://127.0.0.1/S2-1.zip", {"d", "s", 1}, {}});
     writeFile(dir("S2-1"), "a file of that name");
-    EXPECT_EQ(archive::unzip(zip), "S2-1 is taken by a file: the new extraction is S2-1 (2)");
+    EXPECT_EQ(archive::unzip(zip).held, "S2-1 is taken by a file: the new extraction is S2-1 (2)");
     EXPECT_EQ(archive::extractionFolder(zip), dir("S2-1 (2)"));
     EXPECT_EQ(open(zip), std::vector<std::string>{pathCall(dir("S2-1 (2)/a.docx"))});
     EXPECT_EQ(messages, std::vector<std::string>{"Opening (E): S2-1"});
@@ -442,3 +447,132 @@ TEST_F(ArchiveTest, BaseNameThatIsNoPatternRaisesAfterExtracting)
 }
 
 } // namespace
+
+namespace {
+
+// The entries of `failures`, in order.
+std::vector<std::string> entriesOf(const std::vector<archive::EntryFailure> &failures)
+{
+    std::vector<std::string> names;
+    for (const auto &f : failures)
+        names.push_back(f.entry);
+    return names;
+}
+
+} // namespace
+
+// Each entry that the local system does not take, or that clashes with an
+// earlier one, fails alone and is named with its cause; every other entry
+// is written, also after it, and no earlier one is overwritten.
+TEST_F(ArchiveTest, ABadEntryFailsAloneAndTheOthersAreWritten)
+{
+    const bool win = archive::WINDOWS_PATHS;
+    const std::string longest(platform::MAX_NAME_LENGTH, 'L');
+    struct Case {
+        std::string entry;
+        std::string written;  // its path in the folder, or "" when it fails
+        std::string cause;    // a part of the cause, when it fails
+    } const cases[] = {
+        {"a.doc", "a.doc", ""},
+        {"CON.txt", win ? "" : "CON.txt", "the device CON"},
+        {".. /x6.txt", win ? "" : ".. /x6.txt", "ends in a blank"},
+        // Read as code page 437, as a name of ASCII alone is: 1 is a glyph.
+        {"ctl\x01.txt", "ctl\u263A.txt", ""},
+        {"twin.doc", "twin.doc", ""},
+        {"Twin.doc", win ? "" : "Twin.doc", "a file of that name comes from the entry twin.doc"},
+        {"name", "name", ""},
+        {"name.", win ? "" : "name.", "a file of that name comes from the entry name"},
+        {"name..", win ? "" : "name..", "a file of that name comes from the entry name"},
+        {"clash", "clash", ""},
+        {"clash/inner.txt", "", "the entry clash is a file where its folder clash goes"},
+        {"folder/", "folder", ""},
+        {"folder", "", "a folder of that name comes from the entry folder/"},
+        {"dup.doc", "dup.doc", ""},
+        {"dup.doc", "", "a file of that name comes from the entry dup.doc"},
+        {"//double/lead.txt", win ? "" : "double/lead.txt", "nothing is left of its path"},
+        {"sub/" + longest, "sub/" + longest, ""},
+        {"sub/" + longest + "L", "", "more than the 255"},
+        {"z.doc", "z.doc", ""},
+    };
+    // The writer takes neither a control character nor two entries of one
+    // name: they are written under stand-ins and renamed in the archive.
+    // (The ZIP reader refuses a whole archive with a control character in a
+    // name marked as UTF-8.)
+    const std::vector<std::pair<std::string, std::string>> renames = {{"ctl#.txt", "ctl\x01.txt"},
+                                                                      {"dup.dox", "dup.doc"}};
+    std::vector<testzip::Entry> entries;
+    std::vector<std::string> failing;
+    bool dupSeen = false;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        std::string name = cases[i].entry;
+        if (name == "ctl\x01.txt")
+            name = "ctl#.txt";
+        if (name == "dup.doc" && std::exchange(dupSeen, true))
+            name = "dup.dox";
+        entries.push_back({name, cases[i].entry.back() == '/' ? "" : "entry " + std::to_string(i)});
+        if (cases[i].written.empty())
+            failing.push_back(cases[i].entry);
+    }
+    const std::string zip = dir("S2-1.zip");
+    writeFile(zip, testzip::withNames(testzip::bytes(entries), renames));
+    testing::internal::CaptureStdout();
+    archive::Unpacked unpacked;
+    try {
+        unpacked = archive::unzip(zip);
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << e.what();
+    }
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(entriesOf(unpacked.notWritten), failing);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        if (c.written.empty())
+            continue;
+        if (c.entry.back() == '/')
+            EXPECT_TRUE(QFileInfo(QString::fromStdString(dir("S2-1/" + c.written))).isDir()) << c.entry;
+        else
+            EXPECT_EQ(readFile(dir("S2-1/" + c.written)), "entry " + std::to_string(i)) << c.entry;
+    }
+    for (const auto &f : unpacked.notWritten) {
+        const auto c = std::find_if(std::begin(cases), std::end(cases), [&](const Case &k) {
+            return k.entry == f.entry && k.written.empty() && f.cause.find(k.cause) != std::string::npos;
+        });
+        EXPECT_NE(c, std::end(cases)) << f.entry << ": " << f.cause;
+        EXPECT_NE(printed.find("Not extracted from " + zip + ": " + f.entry + ": " + f.cause), std::string::npos)
+            << printed;
+    }
+    // No temporary file stayed beside what was written.
+    EXPECT_FALSE(listing(dir("S2-1")).join("|").contains("__ZRK")) << listing(dir("S2-1")).join("|").toStdString();
+    EXPECT_FALSE(listing(dir("S2-1/sub")).join("|").contains("__ZRK"));
+}
+
+// The opening says which entries were not written, in one bounded line,
+// and opens what was.
+TEST_F(ArchiveTest, EntriesNotWrittenAreNamedAndTheRestOpens)
+{
+    const std::string zip = dir("S2-2.zip");
+    writeFile(zip, testzip::withNames(testzip::bytes({{"a.doc", "first"}, {"a.dox", "second"}}), {{"a.dox", "a.doc"}}));
+    testing::internal::CaptureStdout();
+    const docopen::OpenOutcome outcome =
+        veltraneutil::unzip_open(zip, [this](const std::string &t) { messages.push_back(t); });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(recorder.calls, std::vector<std::string>{pathCall(dir("S2-2/a.doc"))});
+    EXPECT_EQ(readFile(dir("S2-2/a.doc")), "first");
+    ASSERT_EQ(outcome.failures.size(), 1u);
+    EXPECT_EQ(outcome.failures[0],
+              "1 entry of S2-2.zip was not written: a.doc (a file of that name comes from the entry a.doc"
+                  + std::string(archive::WINDOWS_PATHS ? " (Windows reads names in any letter case as one)" : "")
+                  + ")");
+
+    std::vector<archive::EntryFailure> many;
+    for (int i = 0; i < 7; ++i)
+        many.push_back({std::string(i == 0 ? 300 : 3, char('a' + i)), std::string(i == 1 ? 400 : 5, 'c')});
+    const std::string text = archive::notWrittenText("big.zip", many);
+    EXPECT_EQ(text.rfind("7 entries of big.zip were not written: ", 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 12), "; and 2 more") << text;
+    EXPECT_NE(text.find(std::string(80, 'a') + "\u2026 (ccccc)"), std::string::npos) << text;
+    EXPECT_NE(text.find("eee (ccccc)"), std::string::npos) << text;
+    EXPECT_EQ(text.find("fff"), std::string::npos) << text;
+    EXPECT_LT(text.size(), 800u);
+    EXPECT_EQ(archive::notWrittenText("none.zip", {}), "");
+}
