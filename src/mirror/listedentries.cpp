@@ -1,5 +1,8 @@
 #include "mirror/listedentries.h"
 
+#include "platform/names.h"
+#include "platform/system.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -16,28 +19,9 @@ std::string beginningOf(const std::string &name)
     return name.substr(0, keep) + "...";
 }
 
-#ifdef _WIN32
-const char *const LENGTH_UNIT = " UTF-16 units";
-#else
-const char *const LENGTH_UNIT = " bytes";
-#endif
+const char *const LENGTH_UNIT = platform::IS_WINDOWS ? " UTF-16 units" : " bytes";
 
 } // namespace
-
-std::size_t localNameLength(const std::string &name)
-{
-#ifdef _WIN32
-    std::size_t units = 0;
-    for (const char c : name) {
-        const auto b = static_cast<unsigned char>(c);
-        units += (b & 0xC0) != 0x80;  // a character begins
-        units += b >= 0xF0;           // outside the BMP: a surrogate pair
-    }
-    return units;
-#else
-    return name.size();
-#endif
-}
 
 std::vector<remote::ListingEntry> usableEntries(std::vector<remote::ListingEntry> entries, const RefusedEntry &refused)
 {
@@ -57,11 +41,11 @@ std::vector<remote::ListingEntry> usableEntries(std::vector<remote::ListingEntry
     usable.reserve(kept.size());
     for (std::size_t i = 0; i < kept.size(); ++i) {
         remote::ListingEntry &e = kept[i];
-        const std::size_t length = e.nameCut() ? e.nameBytes : localNameLength(e.name);
-        if (length > MAX_LOCAL_NAME) {
+        const std::size_t length = e.nameCut() ? e.nameBytes : platform::nameLength(e.name);
+        if (length > platform::MAX_NAME_LENGTH) {
             refused(e, beginningOf(e.name),
                     "its name is " + std::to_string(length) + (e.nameCut() ? " bytes" : LENGTH_UNIT)
-                        + " long, longer than a local file system holds (" + std::to_string(MAX_LOCAL_NAME) + ")");
+                        + " long, longer than a local file system holds (" + std::to_string(platform::MAX_NAME_LENGTH) + ")");
             continue;
         }
         if (*counts[i] > 1)

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <map>
+
 using namespace enginetest;
 
 TEST_F(Engine, RemoteFolderWithAndWithoutTrailingSlash)
@@ -269,19 +271,31 @@ TEST_F(Engine, NamesTheSystemRefusesAreNamedFailures)
     Mirror mirror(rec.statusCallback());
     run(mirror, "/n");
 
-    std::vector<std::string> written{"sub/"}, failed;
-    for (const Case &c : cases)
-        (c.refused ? failed : written).push_back(c.refused ? "/sub/" + c.name : "sub/" + c.name);
+    // A name too long for any folder is refused as its folder is listed,
+    // named by its beginning and its length; the others by their cause.
+    const auto expectedFailure = [&](const std::string &name) -> std::pair<std::string, std::string> {
+        if (name.size() > platform::MAX_NAME_LENGTH)
+            return {"/sub/" + name.substr(0, 64) + "...",
+                    "its name is " + std::to_string(name.size()) + " bytes long, longer than a local file system holds"};
+        return {"/sub/" + name, "\"" + name + "\" can not be a local name: "};
+    };
+    std::vector<std::string> written{"sub/"};
+    std::map<std::string, std::string> failed;
+    for (const Case &c : cases) {
+        if (c.refused)
+            failed.insert(expectedFailure(c.name));
+        else
+            written.push_back("sub/" + c.name);
+    }
     std::sort(written.begin(), written.end());
     EXPECT_EQ(contents(lroot), written);
-    std::vector<std::string> named;
+    std::map<std::string, std::string> named;
     for (const MirrorFailure &f : mirror.failures()) {
-        named.push_back(f.relativePath);
-        const std::string name = f.relativePath.substr(5);
-        EXPECT_EQ(f.cause.rfind("\"" + name + "\" can not be a local name: ", 0), 0u) << f.cause;
+        const auto expected = failed.find(f.relativePath);
+        ASSERT_NE(expected, failed.end()) << f.relativePath;
+        EXPECT_EQ(f.cause.rfind(expected->second, 0), 0u) << f.cause;
+        named.insert(*expected);
     }
-    std::sort(named.begin(), named.end());
-    std::sort(failed.begin(), failed.end());
     EXPECT_EQ(named, failed);
     // Beside the destination only what the run keeps there.
     QStringList beside = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);

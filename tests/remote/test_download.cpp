@@ -346,8 +346,9 @@ TEST_F(DownloadTest, NoNameWritesOutsideTheFolder)
                 const auto r = remote::download(direct, server.baseUrl(), "/d/" + c.name, into, msgs.callback(),
                                                 mirrorFile(false));
                 placed = r.inPlace();
-                if (!placed)
+                if (!placed) {
                     EXPECT_NE(r.cause.find("can not be a local name"), std::string::npos) << r.cause;
+                }
             }
             testing::internal::GetCapturedStdout();
             EXPECT_EQ(placed, !c.refused) << c.name << (explorer ? " (explorer)" : " (mirror)");
