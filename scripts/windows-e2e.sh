@@ -243,19 +243,24 @@ grep -q '^status: Can not open .*R1-2400001\.doc.*; 1 entry of R1-2400001\.zip w
 echo "ok: the archive is downloaded and unpacked into %APPDATA%; its document: $(grep '^status: Can not open' "$WORK/explorer.out" | tail -1)"
 stop_program
 
-# mirror_run WHAT: a mirror window copying /e2e into $COPY, its button
-# pressed (it has the focus), until the run completes and the button offers
-# to open the copy; the window stays open ($window).
-mirror_run() {
-  : >"$WORK/mirror.out"
-  wine "$EXE" --cmd mirror --baseurl "$BASE" --rfp /e2e --lfolder "$(winepath -w "$COPY")" \
-    > >(sed -u 's/\r$//' >"$WORK/mirror.out") 2>&1 &
+# start_mirror RFP COPY OUT: a mirror window copying RFP into COPY (its
+# output in OUT), its button pressed (it has the focus), until the run ends;
+# the window stays open ($window).
+start_mirror() {
+  : >"$3"
+  wine "$EXE" --cmd mirror --baseurl "$BASE" --rfp "$1" --lfolder "$(winepath -w "$2")" \
+    > >(sed -u 's/\r$//' >"$3") 2>&1 &
   program=$!
-  window=$(find_window 'Download Folder') || fail "no mirror window"
+  window=$(find_window 'Download Folder') || fail "no mirror window for $1"
   sleep 1
   xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
   xdotool key --window "$window" space
-  wait_for "$WORK/mirror.out" '^status: .*(Completed|Ended with|ERROR)' 120 || fail "$1 did not end"
+  wait_for "$3" '^status: .*(Completed|Ended with|ERROR)' 120 || fail "the mirror of $1 did not end"
+}
+# mirror_run WHAT: the mirror of /e2e into $COPY, until it completes and the
+# button offers to open the copy.
+mirror_run() {
+  start_mirror /e2e "$COPY" "$WORK/mirror.out"
   grep -q '^status: .*Completed$' "$WORK/mirror.out" || fail "$1 did not complete"
   wait_for "$WORK/mirror.out" '^button: Open' 10 || fail "the button of $1 does not offer to open the copy"
 }
@@ -293,15 +298,7 @@ stop_program
 
 # 4b. Remote names that Windows would read as a drive, a stream or a device.
 HCOPY=$WORK/hostile-copy
-: >"$WORK/hostile.out"
-wine "$EXE" --cmd mirror --baseurl "$BASE" --rfp /hostile --lfolder "$(winepath -w "$HCOPY")" \
-  > >(sed -u 's/\r$//' >"$WORK/hostile.out") 2>&1 &
-program=$!
-window=$(find_window 'Download Folder') || fail "no mirror window for /hostile"
-sleep 1
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-xdotool key --window "$window" space
-wait_for "$WORK/hostile.out" '^status: .*(Completed|Ended with|ERROR)' 120 || fail "the mirror of /hostile did not end"
+start_mirror /hostile "$HCOPY" "$WORK/hostile.out"
 stop_program
 grep -q '^status: .*Ended with 5 failures$' "$WORK/hostile.out" ||
   fail "the mirror of /hostile did not end with 5 failures: $(grep '^status:' "$WORK/hostile.out" | tail -1)"
