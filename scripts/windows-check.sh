@@ -49,7 +49,7 @@ bootpid=$!
 # check program, a compiler per core, linked statically so that Wine needs
 # no DLL of the toolchain.
 mkdir -p "$WORK/obj"
-callers=(src/remote/{printline,localtime,tmpfilename,filetime,userdata,desktop}.cpp
+callers=(src/remote/{printline,localtime,tmpfilename,filetime,userdata,desktop,copyrecord,localname}.cpp
   src/mirror/{localtree,failurereport}.cpp src/winproxy/registry.cpp src/cmdline/cmdline.cpp)
 sources=(src/platform/*.cpp "${callers[@]}" tests/platform/platformcheck.cpp tests/platform/callercheck.cpp)
 winsources=()

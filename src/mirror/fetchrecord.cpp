@@ -1,5 +1,6 @@
 #include "mirror/fetchrecord.h"
 
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "remote/printline.h"
 
@@ -87,7 +88,19 @@ std::optional<std::string> FetchRecord::open(const std::filesystem::path &folder
     }
     m_connection = name;
     m_source = source;
+    m_folder = folder;
+    hideFiles();
     return std::nullopt;
+}
+
+void FetchRecord::hideFiles() const
+{
+    // SQLite opens its files without asking to replace them, so a hidden
+    // record opens as any other. The log and shared memory beside it are
+    // made at the first read in WAL mode and go when the last connection
+    // closes; another process that makes them anew hides them itself.
+    for (const char *suffix : {"", "-wal", "-shm"})
+        platform::markHidden(m_folder / platform::fromUtf8(std::string(FILE_NAME) + suffix));
 }
 
 std::optional<FetchRecord::Entry> FetchRecord::find(const std::string &path) const

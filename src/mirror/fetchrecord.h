@@ -53,6 +53,11 @@ public:
     void close();
 
 private:
+    // Gives the record and SQLite's files beside it the hidden attribute
+    // (Windows): they are the mirror's, not the user's copy.
+    void hideFiles() const;
+
+    std::filesystem::path m_folder;
     std::string m_connection;
     std::string m_source;
     std::unordered_map<std::string, Entry> m_known;

@@ -54,6 +54,13 @@ bool removePath(const std::filesystem::path &path);
 // `utcSeconds` since the epoch, whatever the local zone.
 void setFileTimes(const std::filesystem::path &path, std::int64_t utcSeconds);
 
+// Gives the file or folder at `path` the hidden attribute on Windows, where
+// Explorer then leaves it out of its listing unless asked; elsewhere a
+// leading dot already hides it and nothing is done. False when the
+// attribute could not be set (nothing there, no right to): hiding is a
+// courtesy, so callers go on without it.
+bool markHidden(const std::filesystem::path &path);
+
 // The names (UTF-8) in a folder, without "." and "..", in the order in which
 // the file system lists them.
 std::vector<std::string> folderEntries(const std::filesystem::path &path);

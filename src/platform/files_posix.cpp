@@ -93,6 +93,15 @@ bool removePath(const fs::path &path)
     fail("cannot remove", path, errno);
 }
 
+bool markHidden(const fs::path &path)
+{
+    try {
+        return pathExists(path);
+    } catch (const fs::filesystem_error &) {
+        return false;
+    }
+}
+
 void setFileTimes(const fs::path &path, std::int64_t utcSeconds)
 {
     struct timespec times[2];

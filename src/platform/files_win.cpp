@@ -112,6 +112,18 @@ bool removePath(const fs::path &path)
     win::fail("cannot remove", path, error);
 }
 
+bool markHidden(const fs::path &path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+    if (attributes & FILE_ATTRIBUTE_HIDDEN)
+        return true;
+    // FILE_ATTRIBUTE_NORMAL stands alone: with another attribute it is
+    // refused.
+    return SetFileAttributesW(path.c_str(), (attributes & ~DWORD(FILE_ATTRIBUTE_NORMAL)) | FILE_ATTRIBUTE_HIDDEN);
+}
+
 void setFileTimes(const fs::path &path, std::int64_t utcSeconds)
 {
     // Folders open only with backup semantics.

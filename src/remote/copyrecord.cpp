@@ -98,6 +98,10 @@ void writeCopyRecord(const fs::path &copy, const CopyRecord &record)
     const fs::path folder = recordFolderOf(copy);
     if (!platform::pathExists(folder))
         platform::createFolder(folder);
+    // The records are Kestrune's own, not the user's files (Windows); a
+    // folder of an earlier version is hidden here as well. The files inside
+    // stay as they are: a hidden file could not be replaced the usual way.
+    platform::markHidden(folder);
     const fs::path target = recordOf(copy);
     const fs::path tmp = platform::inFolder(folder, tmpfilename("record"));
     const auto discard = [&tmp] {

@@ -9,6 +9,7 @@
 #include "mirror/localtree.h"
 #include "platform/names.h"
 #include "platform/system.h"
+#include "remote/copyrecord.h"
 #include "remote/desktop.h"
 #include "remote/tmpfilename.h"
 #include "remote/filetime.h"
@@ -162,6 +163,29 @@ void desktopOpen(const Context &c)
 #endif
 }
 
+// The explorer's records of its copies: a folder of their own, hidden on
+// Windows, whose files are written anew in place.
+void copyRecords(const Context &c)
+{
+    const fs::path folder = under(c.root, "copies");
+    createFolder(folder);
+    const fs::path copy = inFolder(folder, GOTEBORG + ".doc");
+    writeFile(copy, "copy");
+    for (const std::string date : {"2023/04/30 12:34", "2023/05/01 08:00"}) {
+        remote::CopyRecord record;
+        record.url = "https://h.example/ftp/" + GOTEBORG + ".doc";
+        record.fetched = remote::FetchedCopy{date, "4", 4};
+        remote::writeCopyRecord(copy, record);
+        const auto read = remote::readCopyRecord(copy);
+        check(read && read->fetched.date == date, "the record written as of " + date);
+    }
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesW(inFolder(folder, remote::RECORD_FOLDER).c_str());
+    check(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN), "the records' folder is hidden");
+#endif
+    removeTree(folder);
+}
+
 void launcherArguments(const Context &c)
 {
     cmdline::setProcessArguments(c.argc, c.argv);
@@ -183,6 +207,7 @@ std::vector<Case> callerCases()
         {"file times through prefixed and network paths", fileTimes, false},
         {"the program's per-user folders", perUserFolder, false},
         {"the desktop's open of a missing file", desktopOpen, false},
+        {"the explorer's records of its copies", copyRecords, false},
         {"the launcher's command line", launcherArguments, false},
     };
 }

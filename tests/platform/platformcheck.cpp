@@ -477,6 +477,44 @@ void links(const Context &c)
     check(removePath(link) && removePath(dangling) && isFolder(folder), "links removed, the folder kept");
 }
 
+#ifdef _WIN32
+bool hiddenOnDisk(const fs::path &path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN);
+}
+#endif
+
+// The program's own files beside the user's are hidden on Windows, and stay
+// open to the ways in which the program opens them again.
+void hiddenFiles(const Context &c)
+{
+    const fs::path folder = under(c.root, ".hidden-" + GOTEBORG);
+    const fs::path file = under(c.root, ".hidden-" + TOKYO + ".db");
+    createFolder(folder);
+    writeFile(file, "record");
+    check(markHidden(folder) && markHidden(file), "hide a folder and a file");
+    check(markHidden(file), "hiding again changes nothing");
+    check(!markHidden(under(c.root, "no-such-file")), "nothing to hide");
+#ifdef _WIN32
+    check(hiddenOnDisk(folder) && hiddenOnDisk(file), "the hidden attribute on disk");
+    // A database opens its file for writing without replacing it.
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    check(h != INVALID_HANDLE_VALUE, "a hidden file opens for writing");
+    if (h != INVALID_HANDLE_VALUE)
+        CloseHandle(h);
+    check(hiddenOnDisk(file), "and stays hidden");
+#endif
+    // A file in a hidden folder is replaced as anywhere.
+    writeFile(under(c.root, "replacement"), "new");
+    writeFile(inFolder(folder, "inside"), "old");
+    renameReplacing(under(c.root, "replacement"), inFolder(folder, "inside"));
+    checkEqual(readFile(inFolder(folder, "inside")), "new", "replaced in a hidden folder");
+    removeTree(folder);
+    removePath(file);
+}
+
 // The values that scripts/windows-check.sh sets before each stage.
 void registry(const Context &c)
 {
@@ -540,6 +578,7 @@ const Case CASES[] = {
     {"process and thread identifiers", threadIds, false},
     {"processes that run and that ended", processes, false},
     {"symbolic links", links, false},
+    {"hidden files and folders", hiddenFiles, false},
 };
 
 } // namespace
