@@ -58,7 +58,7 @@ for s in "${sources[@]}"; do
 done
 printf '%s\n' "${winsources[@]}" | xargs -P "$(nproc)" -I{} sh -c \
   'exec "$@" -c "{}" -o "'"$WORK"'/obj/$(echo "{}" | tr / _).o"' _ "${compile[@]}" "${FLAGS[@]}"
-"$CXX" -static -o "$WORK/platformcheck.exe" "$WORK"/obj/*.o -lshell32 -lole32 -ladvapi32
+"$CXX" -static -o "$WORK/platformcheck.exe" "$WORK"/obj/*.o -lshell32 -lole32 -ladvapi32 -luser32
 built=$SECONDS
 
 

@@ -2,7 +2,9 @@
 # The Windows program from its zip (scripts/windows-build.sh), unpacked in a
 # folder of its own, run under Wine on a virtual X display against a local
 # server (tests/support/servetree.py) on 127.0.0.1:
-#   1. `kestrune.exe -h` prints the options;
+#   1. `kestrune.exe -h` prints the options; a rejected option and a mirror
+#      without its folders end with their status and message (output
+#      redirected, so no message box waits);
 #   2. the explorer lists a folder; a double-click enters a subfolder, a
 #      double-click on a ZIP archive there downloads it and unpacks it into
 #      the per-user folder under %APPDATA%, and the shell's open of its
@@ -172,6 +174,14 @@ wine "$EXE" -h 2>&1 | tr -d '\r' >"$WORK/help.out" || fail "kestrune.exe -h ende
 grep -q -- '--lfolder' "$WORK/help.out" || fail "kestrune.exe -h printed no options"
 echo "ok: kestrune.exe -h prints the options"
 cp "$WORK/help.out" "$OUT/help.txt"
+status=0
+wine "$EXE" --no-such-option >"$WORK/bad.out" 2>&1 || status=$?
+[ "$status" = 2 ] && grep -q 'no-such-option' "$WORK/bad.out" || fail "a rejected option: status $status, $(cat "$WORK/bad.out")"
+status=0
+wine "$EXE" --cmd mirror --baseurl http://127.0.0.1:1 >"$WORK/missing.out" 2>&1 || status=$?
+[ "$status" = 1 ] && grep -q -- 'Error: --baseurl, --rfp, --lfolder must be present' "$WORK/missing.out" \
+  || fail "a mirror without its folders: status $status, $(cat "$WORK/missing.out")"
+echo "ok: a command line that can not be used ends with its message"
 
 # The served tree: a small file, a binary one, a non-ASCII name, and a file
 # deep enough that its local path passes 260 characters.

@@ -165,13 +165,30 @@ std::string parseLine(const Args &a)
     return s.str();
 }
 
+void refuse(const std::string &text, std::ostream &stream, int status)
+{
+    stream << text;
+    if (text.empty() || text.back() != '\n')
+        stream << '\n';
+    stream.flush();
+    std::string shown = text;
+    while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r'))
+        shown.pop_back();
+    platform::showError("Kestrune", shown);
+    std::cout.flush();
+    std::exit(status);
+}
+
 Args parse()
 {
     std::vector<std::string> argv = processArguments();
     if (argv.empty())
         argv.push_back("kestrune");
-    ParseOutcome r = parseArguments(argv, std::cout, std::cerr);
+    std::ostringstream rejection;
+    ParseOutcome r = parseArguments(argv, std::cout, rejection);
     if (!r.args) {
+        if (r.exitStatus != 0)
+            refuse(rejection.str(), std::cerr, r.exitStatus);
         std::cout.flush();
         std::exit(r.exitStatus);
     }

@@ -36,6 +36,12 @@ std::string parseLine(const Args &args);
 // the options; ends the process on help (0) or rejection (2).
 Args parse();
 
+// Ends the process with `status` after a command line that can not be used:
+// `text` goes to `stream` (standard output or error, as the caller's rule
+// is) and, where nobody would read it there (Windows, started from Explorer
+// or a shortcut), into a message box first.
+[[noreturn]] void refuse(const std::string &text, std::ostream &stream, int status);
+
 // True when the text is present and not empty.
 inline bool given(const std::optional<std::string> &v) { return v && !v->empty(); }
 

@@ -381,8 +381,7 @@ void main(std::optional<cmdline::Args> args, const std::optional<std::string> &p
     if (!args)
         args = cmdline::parse();
     if (!cmdline::given(args->baseurl) || !cmdline::given(args->rfp) || !cmdline::given(args->lfolder)) {
-        std::cout << "Error: --baseurl, --rfp, --lfolder must be present" << std::endl;
-        std::exit(1);
+        cmdline::refuse("Error: --baseurl, --rfp, --lfolder must be present", std::cout, 1);
     }
 
     std::unique_ptr<QApplication> ownApp;

@@ -39,4 +39,15 @@ void useParentConsole();
 // Gives the console back as it was (its code page); also done at exit.
 void releaseParentConsole();
 
+// Whether the program's printed lines reach anybody: it has a console (its
+// parent's, taken by useParentConsole) or a standard output or error that
+// goes to a file or a pipe. On Windows a program started from Explorer or a
+// shortcut has neither; elsewhere a program counts as always having one.
+bool hasConsole();
+// Shows the failure that ends the program where its printed lines reach
+// nobody: on Windows without a console (hasConsole), in a message box, and
+// returns once the user has closed it; otherwise nothing (the caller prints
+// the text as always).
+void showError(const std::string &title, const std::string &text);
+
 } // namespace platform

@@ -70,4 +70,11 @@ void useParentConsole() {}
 
 void releaseParentConsole() {}
 
+bool hasConsole()
+{
+    return true;
+}
+
+void showError(const std::string &, const std::string &) {}
+
 } // namespace platform

@@ -64,6 +64,15 @@ namespace {
 
 // The console's code page before the program set UTF-8; 0 while unchanged.
 UINT consoleCodePage = 0;
+// useParentConsole took the console of the program's parent.
+bool attachedConsole = false;
+
+// A standard handle that leads somewhere: a console, a file or a pipe.
+bool handleLeadsSomewhere(DWORD which)
+{
+    const HANDLE h = GetStdHandle(which);
+    return h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+}
 
 } // namespace
 
@@ -74,6 +83,7 @@ void useParentConsole()
         return;
     if (!AttachConsole(ATTACH_PARENT_PROCESS))
         return;
+    attachedConsole = true;
     std::freopen("CONOUT$", "w", stdout);
     std::freopen("CONOUT$", "w", stderr);
     // The console is the user's: its code page goes back as the program ends,
@@ -93,6 +103,20 @@ void releaseParentConsole()
     std::fflush(stderr);
     SetConsoleOutputCP(consoleCodePage);
     consoleCodePage = 0;
+}
+
+bool hasConsole()
+{
+    return attachedConsole || GetConsoleWindow() != nullptr || handleLeadsSomewhere(STD_OUTPUT_HANDLE)
+           || handleLeadsSomewhere(STD_ERROR_HANDLE);
+}
+
+void showError(const std::string &title, const std::string &text)
+{
+    if (hasConsole())
+        return;
+    MessageBoxW(nullptr, win::widen(text).c_str(), win::widen(title).c_str(),
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
 } // namespace platform

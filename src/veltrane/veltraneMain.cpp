@@ -345,8 +345,7 @@ void main(std::optional<cmdline::Args> args, const std::optional<std::string> &p
     const bool givenFolder = args->cmd && *args->cmd == "veltrane";
     if (givenFolder) {
         if (!cmdline::given(args->baseurl) || !cmdline::given(args->rfp) || !cmdline::given(args->lfolder)) {
-            std::cout << "Error: --baseurl, --rfp, --lfolder must be present" << std::endl;
-            std::exit(1);
+            cmdline::refuse("Error: --baseurl, --rfp, --lfolder must be present", std::cout, 1);
         }
         baseurl = *args->baseurl;
         path = *args->rfp;

@@ -444,6 +444,58 @@ void processes(const Context &)
     check(!processAlive(child), "an ended child");
 }
 
+#ifdef _WIN32
+// Runs this program again with `option`, its standard handles `out` (all
+// three; none when null) and no console of its own; its exit status, or -1
+// when it did not end (it was waiting on something, a message box).
+int childStatus(const wchar_t *option, HANDLE out)
+{
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" " + option;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = si.hStdOutput = si.hStdError = out;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, out != nullptr, DETACHED_PROCESS, nullptr, nullptr,
+                        &si, &pi))
+        return -2;
+    // Long enough for any start; a child still there is one that waits.
+    DWORD status = DWORD(-1);
+    if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(pi.hProcess, &status);
+    else
+        TerminateProcess(pi.hProcess, 9);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return int(status);
+}
+#endif
+
+// A failure is shown in a box only where its printed lines reach nobody: a
+// program started with no console and nothing redirected.
+void consoleOrNot(const Context &c)
+{
+    check(hasConsole(), "this check's lines are read");
+#ifdef _WIN32
+    checkEqual(childStatus(L"--has-console", nullptr), 3, "no console, no standard handles");
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const fs::path log = under(c.root, "child.log");
+    HANDLE file = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    check(file != INVALID_HANDLE_VALUE, "a file for the child's output");
+    checkEqual(childStatus(L"--has-console", file), 0, "output redirected to a file");
+    // With its output redirected the failure is printed, and no box waits.
+    checkEqual(childStatus(L"--show-error", file), 0, "a failure shown with output redirected");
+    CloseHandle(file);
+    removePath(log);
+#else
+    (void)c;
+    showError("Kestrune", "not shown: printed lines are enough here");
+#endif
+}
+
 // Links are told apart from what they lead to, and a folder link serves as
 // the folder.
 void links(const Context &c)
@@ -579,6 +631,7 @@ const Case CASES[] = {
     {"processes that run and that ended", processes, false},
     {"symbolic links", links, false},
     {"hidden files and folders", hiddenFiles, false},
+    {"a console, or a message box for failures", consoleOrNot, false},
 };
 
 } // namespace
@@ -591,6 +644,13 @@ int main(int argc, char **argv)
     const std::vector<std::string> args = utf8Arguments(argc, argv);
     if (args.size() == 2 && args[1] == "--exit")
         return 0;  // the child of the process check
+    // The children of the console check.
+    if (args.size() == 2 && args[1] == "--has-console")
+        return hasConsole() ? 0 : 3;
+    if (args.size() == 2 && args[1] == "--show-error") {
+        showError("Kestrune", "shown only without a console");
+        return 0;
+    }
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--registry" && i + 1 < args.size()) {
             c.registryStage = std::atoi(args[++i].c_str());
