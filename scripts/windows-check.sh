@@ -50,7 +50,7 @@ bootpid=$!
 # no DLL of the toolchain.
 mkdir -p "$WORK/obj"
 callers=(src/remote/{printline,localtime,tmpfilename,filetime,userdata,desktop,copyrecord,localname}.cpp
-  src/mirror/{localtree,failurereport}.cpp src/winproxy/registry.cpp src/cmdline/cmdline.cpp)
+  src/mirror/{localtree,failurereport}.cpp src/winproxy/{registry,bounded_win}.cpp src/cmdline/cmdline.cpp)
 sources=(src/platform/*.cpp "${callers[@]}" tests/platform/platformcheck.cpp tests/platform/callercheck.cpp)
 winsources=()
 for s in "${sources[@]}"; do

@@ -15,7 +15,8 @@
 #      asks for no file;
 #   4. the mirror's button opens the copy: removed, it fails with a clear text;
 #   5. the proxy from the registry: ProxyEnable and ProxyServer (with a
-#      password, which is never printed), then AutoConfigURL (a PAC).
+#      password, which is never printed), then AutoConfigURL (a PAC), then
+#      a PAC that loops: given up at its bound, its process gone.
 # All of it twice, in a Wine prefix of its own each time: at 100 % and at
 # 150 % (LogPixels 144, as most Windows laptops are set). What a step clicks
 # is where the program says it is (the "place:" lines that the windows print
@@ -353,5 +354,28 @@ grep -q '^direct /proxy.pac' "$WORK/server.log" || fail "the PAC was not fetched
 grep -q "^proxy $BASE/e2e/" "$WORK/server.log" || fail "the listing did not go through the PAC's proxy"
 stop_program
 echo "ok: AutoConfigURL from the registry: $(grep -i proxy "$WORK/pac.out" | head -1)"
+
+# ... and a PAC script that never answers: given up at its bound, its
+# process ended with it. (The mirror without its folders ends after
+# discovery.)
+echo 'function FindProxyForURL(url, host) { for (;;) {} }' >"$WORK/proxy.pac"
+wine "$EXE" --cmd mirror --baseurl "$BASE" > >(sed -u 's/\r$//' >"$WORK/loop.out") 2>&1 &
+program=$!
+evaluating() { pgrep -f -- 'kestrune.exe --pac-eval' >/dev/null; }
+seen=no looked=$((SECONDS + 60))
+until [ $seen = yes ] || grep -q '^Reason: ' "$WORK/loop.out" 2>/dev/null || ((SECONDS >= looked)); do
+  evaluating && seen=yes || sleep 0.2
+done
+[ $seen = yes ] || fail "the PAC did not run in a process of its own: $(cat "$WORK/loop.out")"
+wait_for "$WORK/loop.out" '^Reason: ' 60 || fail "a looping PAC was not given up"
+grep -q '^Reason: FindProxyForURL gave no answer within 10 s$' "$WORK/loop.out" \
+  || fail "a looping PAC: $(cat "$WORK/loop.out")"
+gone=$((SECONDS + 20))
+while evaluating; do
+  ((SECONDS < gone)) || fail "the PAC's process still runs after its bound"
+  sleep 0.5
+done
+wait "$program" || true
+echo "ok: a looping PAC is given up after 10 s and its process is gone"
 keep
 echo "windows-e2e: all steps passed at $SCALE % in $SECONDS s; screenshots: $OUT/explorer_$SCALE.png, $OUT/mirror_$SCALE.png"

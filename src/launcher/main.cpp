@@ -5,6 +5,7 @@
 #include "remote/printline.h"
 #include "remote/proxyauth.h"
 #include "veltrane/veltraneMain.h"
+#include "winproxy/pacclient.h"
 #include "winproxy/winproxy.h"
 
 #include <QGuiApplication>
@@ -22,6 +23,10 @@
 
 int main(int argc, char **argv)
 {
+    // Started by proxy discovery to run a proxy script where it can be
+    // ended (Windows): nothing else of the program happens.
+    if (argc == 2 && argv[1] == winproxy::PAC_EVAL_OPTION)
+        return winproxy::servePacEvaluation();
     platform::useParentConsole();
     // Before any other thread exists: the HTTP library's set-up is not
     // safe while requests run.

@@ -56,8 +56,8 @@ void writeAll(int fd, const std::string &text)
 
 } // namespace
 
-std::optional<std::string> runBounded(const std::function<std::string()> &work, std::chrono::milliseconds limit,
-                                      std::string &why)
+std::optional<std::string> runBounded(const std::string &, const BoundedWork &work, const std::string &input,
+                                      std::chrono::milliseconds limit, std::string &why)
 {
     int out[2];
     // Close-on-exec: a program that the work starts (or that another thread
@@ -88,7 +88,7 @@ std::optional<std::string> runBounded(const std::function<std::string()> &work, 
         }
         std::string result;
         try {
-            result = work();
+            result = work(input);
         } catch (...) {
             ::_exit(2);
         }
@@ -140,6 +140,28 @@ std::optional<std::string> runBounded(const std::function<std::string()> &work, 
         return std::nullopt;
     }
     return result;
+}
+
+int serveBoundedChild(const BoundedWork &work)
+{
+    std::string input;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(0, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        input.append(buf, size_t(n));
+    }
+    std::string result;
+    try {
+        result = work(input);
+    } catch (...) {
+        return 2;
+    }
+    writeAll(1, result);
+    return 0;
 }
 
 } // namespace winproxy

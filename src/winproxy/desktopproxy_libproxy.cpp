@@ -41,7 +41,7 @@ DesktopProxy desktopProxyFor(const std::string &url, std::chrono::milliseconds l
     if (!inDesktopSession())
         return result;
     result.asked = true;
-    const auto ask = [url]() -> std::string {
+    const auto ask = [](const std::string &url) -> std::string {
         pxProxyFactory *factory = px_proxy_factory_new();
         if (!factory)
             return std::string();
@@ -55,11 +55,14 @@ DesktopProxy desktopProxyFor(const std::string &url, std::chrono::milliseconds l
         return lines;
     };
     std::string why;
-    auto lines = runBounded(ask, limit, why);
+    // Built where fork is: the child is a copy of this program, and no
+    // option starts it.
+    const std::string noChildOption;
+    auto lines = runBounded(noChildOption, ask, url, limit, why);
     // libproxy's script engine now and then crashes under load (seen with
     // its PAC mode); a crash of the child is asked once more.
     if (!lines && why.rfind(ENDED_ABNORMALLY, 0) == 0)
-        lines = runBounded(ask, limit, why);
+        lines = runBounded(noChildOption, ask, url, limit, why);
     if (!lines) {
         result.error = "the desktop's proxy settings gave " + why;
         return result;

@@ -215,39 +215,65 @@ PacScript fetchPacScript(const std::string &url)
     return {std::nullopt, "unsupported URL scheme: " + url};
 }
 
+namespace {
+
+// What the evaluation is given: the URL and the host on a line each, then
+// the script. Its answer: "A" and FindProxyForURL's answer, or "E" and the
+// failure.
+std::string evaluationRequest(const std::string &script, const std::string &url, const std::string &host)
+{
+    return url + "\n" + host + "\n" + script;
+}
+
+std::string evaluate(const std::string &request)
+{
+    const auto urlEnd = request.find('\n');
+    const auto hostEnd = urlEnd == std::string::npos ? urlEnd : request.find('\n', urlEnd + 1);
+    if (hostEnd == std::string::npos)
+        return "Ethe evaluation was asked for nothing";
+    const std::string url = request.substr(0, urlEnd);
+    const std::string host = request.substr(urlEnd + 1, hostEnd - urlEnd - 1);
+    const std::string script = request.substr(hostEnd + 1);
+    std::unique_lock<std::timed_mutex> lock(engineMutex, PAC_EVAL_LIMIT);
+    if (!lock)
+        return "Ethe pac_script engine is busy";
+    engineErrors.clear();
+    pacparser_set_error_printer(collectEngineError);
+    // Scripts written for Windows may use its extended functions.
+    pacparser_enable_microsoft_extensions();
+    if (!pacparser_init())
+        return "E" + engineFailure("the pac_script engine does not start");
+    struct Cleanup {
+        ~Cleanup() { pacparser_cleanup(); }
+    } cleanup;
+    if (!pacparser_parse_pac_string(script.c_str()))
+        return "E" + engineFailure("pac_script does not parse");
+    // The answer belongs to the engine, which releases it in its
+    // clean-up (freeing it here would free it twice): copy it first.
+    const char *answer = pacparser_find_proxy(url.c_str(), host.c_str());
+    if (!answer)
+        return "E" + engineFailure("FindProxyForURL failed");
+    return "A" + std::string(answer);
+}
+
+} // namespace
+
 PacAnswer findProxyForURL(const std::string &script, const std::string &url, const std::string &host,
                           std::chrono::milliseconds limit)
 {
-    // The answer travels as text: "A" and the answer, or "E" and the failure.
-    const auto evaluate = [script, url, host, limit]() -> std::string {
-        std::unique_lock<std::timed_mutex> lock(engineMutex, limit);
-        if (!lock)
-            return "Ethe pac_script engine is busy";
-        engineErrors.clear();
-        pacparser_set_error_printer(collectEngineError);
-        // Scripts written for Windows may use its extended functions.
-        pacparser_enable_microsoft_extensions();
-        if (!pacparser_init())
-            return "E" + engineFailure("the pac_script engine does not start");
-        struct Cleanup {
-            ~Cleanup() { pacparser_cleanup(); }
-        } cleanup;
-        if (!pacparser_parse_pac_string(script.c_str()))
-            return "E" + engineFailure("pac_script does not parse");
-        // The answer belongs to the engine, which releases it in its
-        // clean-up (freeing it here would free it twice): copy it first.
-        const char *answer = pacparser_find_proxy(url.c_str(), host.c_str());
-        if (!answer)
-            return "E" + engineFailure("FindProxyForURL failed");
-        return "A" + std::string(answer);
-    };
     std::string why;
-    const std::optional<std::string> result = runBounded(evaluate, limit, why);
+    const std::optional<std::string> result =
+        runBounded(PAC_EVAL_OPTION, evaluate, evaluationRequest(script, url, host), limit, why);
     if (!result || result->empty())
         return {std::nullopt, "FindProxyForURL gave " + (why.empty() ? std::string("no answer") : why)};
     if ((*result)[0] == 'A')
         return {result->substr(1), {}};
     return {std::nullopt, result->substr(1)};
+}
+
+int servePacEvaluation()
+{
+    return serveBoundedChild(evaluate);
 }
 
 std::optional<std::string> PacProxy::address() const

@@ -26,11 +26,18 @@ struct PacAnswer {
     std::string error;                  // why
 };
 
-// Runs FindProxyForURL(url, host) of `script` once, in a place that is given
-// up after `limit` (the engine can not be interrupted). Safe to call from
-// any thread: the engine is global, so calls take turns.
+// Runs FindProxyForURL(url, host) of `script` once, in a child process that
+// is ended after `limit` (the engine can not be interrupted). Safe to call
+// from any thread: the engine is global, so calls take turns.
 PacAnswer findProxyForURL(const std::string &script, const std::string &url, const std::string &host,
                           std::chrono::milliseconds limit = PAC_EVAL_LIMIT);
+
+// The option with which the program is started as that child (Windows):
+// not one of the command line's, and never given by people.
+inline const std::string PAC_EVAL_OPTION = "--pac-eval";
+// The child's side: the request on standard input, the answer on standard
+// output; gives the exit status.
+int servePacEvaluation();
 
 struct PacProxy {
     std::optional<std::string> proxyUrl;  // the first usable entry, when it is a proxy

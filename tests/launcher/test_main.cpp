@@ -59,3 +59,33 @@ TEST(CommandLineProcess, HelpRejectionAndMissingValues)
         EXPECT_NE(r.out.find("Error: --baseurl, --rfp, --lfolder must be present\n"), std::string::npos);
     }
 }
+
+// The program started as the child that runs a proxy script (as proxy
+// discovery starts it on Windows): the request on standard input, the
+// answer on standard output, nothing else of the program.
+TEST(CommandLineProcess, ProxyScriptChildAnswersOnItsOutput)
+{
+    const char *exe = std::getenv("KESTRUNE_EXE");
+    const struct {
+        const char *script;
+        const char *answer;
+    } cases[] = {
+        {"function FindProxyForURL(url, host) { return \"PROXY \" + host + \":3128\"; }", "APROXY h.example:3128"},
+        {"function FindProxyForURL(url, host) {", "E"},
+    };
+    for (const auto &c : cases) {
+        const std::string cmd = std::string("printf '%s\\n%s\\n%s' 'https://h.example' 'h.example' '") + c.script
+                                + "' | '" + (exe ? exe : "kestrune") + "' --pac-eval 2>/dev/null";
+        FILE *p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        std::array<char, 4096> buf{};
+        size_t n;
+        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+            out.append(buf.data(), n);
+        const int st = pclose(p);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << c.script;
+        EXPECT_EQ(out.substr(0, std::string(c.answer).size()), c.answer) << c.script << ": " << out;
+        EXPECT_EQ(out.find("Parse:"), std::string::npos) << "nothing else of the program";
+    }
+}

@@ -14,6 +14,7 @@
 #include "remote/tmpfilename.h"
 #include "remote/filetime.h"
 #include "remote/userdata.h"
+#include "winproxy/bounded.h"
 #include "winproxy/registry.h"
 
 #include <algorithm>
@@ -186,6 +187,57 @@ void copyRecords(const Context &c)
     removeTree(folder);
 }
 
+} // namespace
+
+// Work that a bounded child runs: what it answers, and how it may fail.
+const std::vector<BoundedCase> &boundedCases()
+{
+    static const std::vector<BoundedCase> cases = {
+        {"--bounded-echo", [](const std::string &in) { return "echo:" + in; }},
+        {"--bounded-raise", [](const std::string &) -> std::string { throw std::runtime_error("x"); }},
+        // Leaves its process id in the file named by the input, then never ends.
+        {"--bounded-spin", [](const std::string &in) -> std::string {
+             writeFile(fromUtf8(in), std::to_string(processId()));
+             for (volatile unsigned long long n = 0;; n = n + 1) {
+             }
+         }},
+    };
+    return cases;
+}
+
+namespace {
+
+const winproxy::BoundedWork &boundedWork(const std::string &option)
+{
+    for (const auto &c : boundedCases())
+        if (c.option == option)
+            return c.work;
+    throw std::logic_error("no such bounded case: " + option);
+}
+
+// The child of a proxy script: an answer both ways larger than a pipe
+// holds, a failure, and a loop ended at its deadline with its process.
+void boundedChild(const Context &c)
+{
+    using namespace std::chrono_literals;
+    std::string why;
+    const std::string big(300 * 1024, 's');
+    checkEqual(winproxy::runBounded("--bounded-echo", boundedWork("--bounded-echo"), big, 20s, why)
+                   .value_or("nothing").size(),
+               big.size() + 5, "the answer to a large input: " + why);
+    checkEqual(winproxy::runBounded("--bounded-raise", boundedWork("--bounded-raise"), "", 20s, why)
+                   .value_or("answered"), "answered", "a failure gives no answer");
+    checkEqual(why, winproxy::ENDED_ABNORMALLY + " (exit status 2)", "a failure says so");
+    const fs::path pidFile = under(c.root, "spinning.pid");
+    check(!winproxy::runBounded("--bounded-spin", boundedWork("--bounded-spin"), toUtf8(pidFile), 2s, why),
+          "a loop gives no answer");
+    checkEqual(why, std::string("no answer within 2 s"), "a loop says so");
+    const std::string pid = readFile(pidFile);
+    check(!pid.empty(), "the loop ran in a process");
+    check(pid.empty() || !processAlive(std::stoull(pid)), "the loop's process is gone: " + pid);
+    removePath(pidFile);
+}
+
 void launcherArguments(const Context &c)
 {
     cmdline::setProcessArguments(c.argc, c.argv);
@@ -208,6 +260,7 @@ std::vector<Case> callerCases()
         {"the program's per-user folders", perUserFolder, false},
         {"the desktop's open of a missing file", desktopOpen, false},
         {"the explorer's records of its copies", copyRecords, false},
+        {"work in a bounded child", boundedChild, false},
         {"the launcher's command line", launcherArguments, false},
     };
 }

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -191,5 +192,13 @@ struct Case {
 
 // The cases of the code that uses the layer and needs neither Qt nor libcurl.
 std::vector<Case> callerCases();
+
+// The works that the bounded-child case runs, each under the option that
+// starts this program as its child (Windows).
+struct BoundedCase {
+    std::string option;
+    std::function<std::string(const std::string &)> work;
+};
+const std::vector<BoundedCase> &boundedCases();
 
 } // namespace platformcheck

@@ -11,6 +11,7 @@
 #include "platform/shellopen.h"
 #include "platform/system.h"
 #include "platform/userfolder.h"
+#include "winproxy/bounded.h"
 
 #include <algorithm>
 #include <cstring>
@@ -541,10 +542,14 @@ bool hiddenOnDisk(const fs::path &path)
 // open to the ways in which the program opens them again.
 void hiddenFiles(const Context &c)
 {
-    const fs::path folder = under(c.root, ".hidden-" + GOTEBORG);
-    const fs::path file = under(c.root, ".hidden-" + TOKYO + ".db");
+    // No leading dot: Wine shows names with one as hidden by themselves.
+    const fs::path folder = under(c.root, "hidden-" + GOTEBORG);
+    const fs::path file = under(c.root, "hidden-" + TOKYO + ".db");
     createFolder(folder);
     writeFile(file, "record");
+#ifdef _WIN32
+    check(!hiddenOnDisk(folder) && !hiddenOnDisk(file), "not hidden before");
+#endif
     check(markHidden(folder) && markHidden(file), "hide a folder and a file");
     check(markHidden(file), "hiding again changes nothing");
     check(!markHidden(under(c.root, "no-such-file")), "nothing to hide");
@@ -644,6 +649,9 @@ int main(int argc, char **argv)
     const std::vector<std::string> args = utf8Arguments(argc, argv);
     if (args.size() == 2 && args[1] == "--exit")
         return 0;  // the child of the process check
+    for (const BoundedCase &b : boundedCases())
+        if (args.size() == 2 && args[1] == b.option)
+            return winproxy::serveBoundedChild(b.work);
     // The children of the console check.
     if (args.size() == 2 && args[1] == "--has-console")
         return hasConsole() ? 0 : 3;

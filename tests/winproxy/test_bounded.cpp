@@ -17,22 +17,22 @@ TEST(BoundedChild, AnswersAndTheWaysWithout)
 {
     const struct {
         const char *what;
-        std::function<std::string()> work;
+        winproxy::BoundedWork work;
         std::optional<std::string> answer;
         std::string why;
     } cases[] = {
-        {"an answer", [] { return std::string("PROXY a:1"); }, "PROXY a:1", ""},
-        {"a loop", []() -> std::string { for (;;) std::this_thread::sleep_for(10ms); }, std::nullopt,
-         "no answer within 1 s"},
+        {"an answer", [](const std::string &in) { return "PROXY " + in; }, "PROXY a:1", ""},
+        {"a loop", [](const std::string &) -> std::string { for (;;) std::this_thread::sleep_for(10ms); },
+         std::nullopt, "no answer within 1 s"},
         // A kill, not a fault: a sanitizer would turn a fault into an exit.
-        {"a crash", [] { std::raise(SIGKILL); return std::string("never"); }, std::nullopt,
+        {"a crash", [](const std::string &) { std::raise(SIGKILL); return std::string("never"); }, std::nullopt,
          winproxy::ENDED_ABNORMALLY + " (signal 9)"},
-        {"an error", []() -> std::string { throw std::runtime_error("x"); }, std::nullopt,
+        {"an error", [](const std::string &) -> std::string { throw std::runtime_error("x"); }, std::nullopt,
          winproxy::ENDED_ABNORMALLY + " (exit status 2)"},
     };
     for (const auto &c : cases) {
         std::string why;
-        EXPECT_EQ(winproxy::runBounded(c.work, 1s, why), c.answer) << c.what;
+        EXPECT_EQ(winproxy::runBounded("--unused-with-fork", c.work, "a:1", 1s, why), c.answer) << c.what;
         EXPECT_EQ(why, c.why) << c.what;
     }
 }
@@ -55,13 +55,13 @@ TEST(BoundedChild, ChildrenOfABusyProgramAllocateFreely)
     for (int n = 0; n < 40; ++n) {
         std::string why;
         const auto answer = winproxy::runBounded(
-            [] {
+            "--unused-with-fork", [](const std::string &) {
                 std::vector<std::string> v;
                 for (int k = 0; k < 2000; ++k)
                     v.emplace_back(size_t(16 + k % 512), 'y');
                 return std::string("done");
             },
-            10s, why);
+            "", 10s, why);
         answered += answer == std::optional<std::string>("done");
         EXPECT_EQ(why, "") << "child " << n;
     }
