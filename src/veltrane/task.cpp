@@ -1,7 +1,11 @@
 #include "veltrane/task.h"
 
+#include "remote/proxyhandover.h"
+#include "veltrane/veltraneconfig.h"
+
 #include <QCoreApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +22,15 @@ public:
         QStringList list;
         for (const std::string &a : args)
             list << QString::fromStdString(a);
-        return QProcess::startDetached(QString::fromStdString(program), list);
+        QProcess process;
+        process.setProgram(QString::fromStdString(program));
+        process.setArguments(list);
+        // A mirror takes the explorer's proxy instead of looking again.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(remote::PROXY_HANDOVER_VARIABLE),
+                           QString::fromStdString(remote::proxyHandoverValue(veltraneconfig::proxy().PROXYADDR)));
+        process.setProcessEnvironment(environment);
+        return process.startDetached();
     }
 };
 

@@ -30,8 +30,9 @@ std::vector<std::string> mirrorArguments(const std::string &baseurl, const std::
 [[nodiscard]] bool launch_mirror(const std::string &baseurl, const std::string &rfp, const std::string &lfolder,
                                  const std::optional<std::string> &position = std::nullopt);
 
-// Starts `progname` with `args` as a new, detached process. Returns whether
-// it started.
+// Starts `progname` with `args` as a new, detached process, its environment
+// that of this one with the proxy that the explorer found
+// (remote/proxyhandover.h). Returns whether it started.
 [[nodiscard]] bool launch_program(const std::string &progname, const std::vector<std::string> &args);
 
 } // namespace task

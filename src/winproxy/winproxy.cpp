@@ -1,6 +1,7 @@
 #include "winproxy/winproxy.h"
 
 #include "remote/proxyaddress.h"
+#include "remote/proxyhandover.h"
 #include "winproxy/desktopproxy.h"
 #include "winproxy/pacclient.h"
 
@@ -150,6 +151,12 @@ void showmsg(const std::string &text, const MessageCallback &_msg)
 
 std::optional<std::string> check_and_return_proxy(const MessageCallback &_msg)
 {
+    // A mirror started by the explorer takes what the explorer found.
+    if (const auto handed = remote::takeHandedProxy()) {
+        showmsg("Proxy found by the explorer: " + shown(firstOf(*handed)), _msg);
+        showmsg("Setting proxy to " + shown(firstOf(*handed)), _msg);
+        return *handed;
+    }
     return check_and_return_proxy(currentUserRegistry(), _msg);
 }
 

@@ -16,10 +16,10 @@ struct ProcessRun {
 
 // Runs the real executable with `args` (shell-quoted by the caller) and
 // collects its standard output and its exit status.
-ProcessRun runKestrune(const std::string &args, bool withStderr = false)
+ProcessRun runKestrune(const std::string &args, bool withStderr = false, const std::string &environment = "")
 {
     const char *exe = std::getenv("KESTRUNE_EXE");
-    std::string cmd = std::string("'") + (exe ? exe : "kestrune") + "' " + args + " </dev/null"
+    std::string cmd = environment + "'" + (exe ? exe : "kestrune") + "' " + args + " </dev/null"
                       + (withStderr ? " 2>&1" : " 2>/dev/null");
     ProcessRun r;
     FILE *p = popen(cmd.c_str(), "r");
@@ -87,5 +87,28 @@ TEST(CommandLineProcess, ProxyScriptChildAnswersOnItsOutput)
         EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << c.script;
         EXPECT_EQ(out.substr(0, std::string(c.answer).size()), c.answer) << c.script << ": " << out;
         EXPECT_EQ(out.find("Parse:"), std::string::npos) << "nothing else of the program";
+    }
+}
+
+// A mirror started by the explorer takes the proxy that the explorer found
+// (handed in its environment) and does not look again; the password in it
+// is never printed.
+TEST(CommandLineProcess, AMirrorTakesTheProxyHandedToIt)
+{
+    const struct {
+        const char *handed;
+        const char *line;
+    } cases[] = {
+        {"http://u:s3cr3t@127.0.0.1:9", "Setting proxy to http://u:***@127.0.0.1:9\n"},
+        {"DIRECT", "Setting proxy to None\n"},
+    };
+    for (const auto &c : cases) {
+        const ProcessRun r = runKestrune(std::string("--cmd mirror --baseurl http://h"), false,
+                                         std::string("KESTRUNE_FOUND_PROXY='") + c.handed + "' ");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find("Proxy found by the explorer: "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("s3cr3t"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Proxy server is not used."), std::string::npos) << "no discovery of its own";
     }
 }

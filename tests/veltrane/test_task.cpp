@@ -1,10 +1,12 @@
 #include "veltrane/task.h"
+#include "veltrane/veltraneconfig.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -71,6 +73,35 @@ TEST(Task, RealDetachedStart)
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
 
     EXPECT_FALSE(task::launch_program((tmp.path() + "/no-such-program").toStdString(), {}));
+}
+
+// A started mirror finds the explorer's proxy in its environment: the
+// address as found, or DIRECT when there was none.
+TEST(Task, StartedProgramsAreHandedTheExplorersProxy)
+{
+    const QString sh = QStandardPaths::findExecutable("sh");
+    if (sh.isEmpty())
+        GTEST_SKIP() << "no sh program";
+    QTemporaryDir tmp;
+    const struct {
+        std::optional<std::string> found;
+        QByteArray handed;
+    } cases[] = {{std::string("http://u:pw@127.0.0.1:9"), "http://u:pw@127.0.0.1:9"}, {std::nullopt, "DIRECT"}};
+    int n = 0;
+    for (const auto &c : cases) {
+        veltraneconfig::setProxyConfiguration(c.found);
+        const QString file = tmp.path() + "/handed" + QString::number(++n);
+        ASSERT_TRUE(task::launch_program(sh.toStdString(), {"-c", "printf %s \"$KESTRUNE_FOUND_PROXY\" >\"$1.part\"; "
+                                                                  "mv \"$1.part\" \"$1\"",
+                                                            "sh", file.toStdString()}));
+        QDeadlineTimer deadline(10000);
+        while (!QFileInfo::exists(file) && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.handed);
+    }
+    veltraneconfig::setProxyConfiguration(std::nullopt);
 }
 
 } // namespace
