@@ -101,7 +101,9 @@ PacScript download(const std::string &url)
 
 // libpacparser keeps one engine for the whole process and reports its
 // errors through a global printer; both are used under this lock only.
-// A run that never ends keeps it: the next one waits for its own limit.
+// Each evaluation runs in a child process of its own, where it is the one
+// user; the lock keeps that true for a process that evaluates on two
+// threads.
 std::timed_mutex engineMutex;
 std::vector<std::string> engineErrors;
 

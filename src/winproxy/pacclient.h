@@ -28,7 +28,7 @@ struct PacAnswer {
 
 // Runs FindProxyForURL(url, host) of `script` once, in a child process that
 // is ended after `limit` (the engine can not be interrupted). Safe to call
-// from any thread: the engine is global, so calls take turns.
+// from any thread: each call has a child of its own.
 PacAnswer findProxyForURL(const std::string &script, const std::string &url, const std::string &host,
                           std::chrono::milliseconds limit = PAC_EVAL_LIMIT);
 
