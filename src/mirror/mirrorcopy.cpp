@@ -1,6 +1,7 @@
 // The copy phase: workers fetch the files of the tree that are not in place.
 #include "mirror/mirror.h"
 
+#include "mirror/onename.h"
 #include "mirror/mutil.h"
 #include "mirror/ownfiles.h"
 #include "mirror/workerthreads.h"
@@ -218,6 +219,10 @@ void Mirror::download_file(FileJob job)
         fileFailed(file, *why, false);
         return;
     }
+    if (const auto why = twinClash(file)) {
+        fileFailed(file, *why, false);
+        return;
+    }
     const std::string rpath = remotePathOf(file);
     try {
         const fs::path local = localPathIn(platform::localPath(lfolder), file);
@@ -229,6 +234,10 @@ void Mirror::download_file(FileJob job)
         }
         if (present && present->isLink) {
             fileFailed(file, "a symbolic link stands there; nothing is written through it", false);
+            return;
+        }
+        if (const auto why = present ? shortNameClash(local, file) : std::nullopt) {
+            fileFailed(file, *why, false);
             return;
         }
         // Present files: the record of an earlier fetch decides; without
