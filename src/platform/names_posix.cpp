@@ -1,6 +1,8 @@
 #include "platform/names.h"
 
 #include <cwctype>
+#include <locale.h>
+#include <wctype.h>
 
 namespace platform {
 
@@ -8,6 +10,19 @@ std::size_t nameLength(const std::string &utf8)
 {
     return utf8.size();
 }
+
+namespace {
+
+// The letters' upper case by Unicode's table, whatever locale the process
+// runs in (the "C" locale knows the ASCII letters alone).
+char32_t upperOf(char32_t c)
+{
+    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+    const auto wide = static_cast<std::wint_t>(c);
+    return char32_t(unicode ? towupper_l(wide, unicode) : std::towupper(wide));
+}
+
+} // namespace
 
 std::string nameKey(const std::string &utf8, bool foldCase)
 {
@@ -33,7 +48,7 @@ std::string nameKey(const std::string &utf8, bool foldCase)
         }
         i += length;
         c = lead < 0x80 ? char32_t(lead >= 'a' && lead <= 'z' ? lead - 'a' + 'A' : lead)
-                        : char32_t(std::towupper(static_cast<std::wint_t>(c)));
+                        : upperOf(c);
         if (c < 0x80) {
             key += char(c);
         } else if (c < 0x800) {
