@@ -59,8 +59,10 @@ bool Mirror::prepareFolder(DirNode &folder, bool first)
     const bool isRoot = folder.type == Tree::TYPE_ROOT;
     if (const auto why = ownfiles::clash(folder))
         return skipFolder(folder, *why);
-    if (const auto why = twinClash(folder))
+    if (const auto why = twinClash(folder)) {
+        m_twinFolders.insert(&folder);
         return skipFolder(folder, *why);
+    }
     try {
         const fs::path local = isRoot ? platform::localPath(lfolder) : localPathIn(platform::localPath(lfolder), folder);
         const auto info = platform::fileInfo(local);

@@ -205,6 +205,9 @@ private:
     // entry of their folder's listing, with that name; where the destination
     // folds letter case they are not written.
     std::unordered_map<const Tree::Node *, std::string> m_caseTwins;
+    // The twin folders that the folder pass left alone: each is one failure
+    // for all it holds.
+    std::unordered_set<const Tree::Node *> m_twinFolders;
     std::optional<bool> m_foldsCaseSet;
     bool m_foldsCase = false;
     // What a retry of this run takes up.

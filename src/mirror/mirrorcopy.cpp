@@ -48,17 +48,28 @@ void Mirror::copy(const std::string &lfolder_, ProgressCallback progress)
         remote::printLine(*why);
 
     // The files of this run, in walk order; those below a folder that the
-    // folder pass left alone fail at once.
+    // folder pass left alone fail at once, except that those below a twin
+    // folder are not counted apart: its one failure stands for them, and a
+    // retry takes them up with it.
     std::vector<FileNode *> queue;
     std::vector<std::pair<FileNode *, std::string>> unreachable;
+    std::vector<const Tree::Node *> inTwins;
+    const auto insideTwin = [this](const Tree::Node &node) {
+        for (const Tree::Node *n = node.parent; n; n = n->parent)
+            if (m_twinFolders.count(n))
+                return true;
+        return false;
+    };
     for (FileNode *f : m_tree->files()) {
         if (m_retrying && !m_retryFiles.count(f) && !m_newFiles.count(f))
             continue;
         std::string cause;
-        if (insideSkipped(*f, &cause))
-            unreachable.emplace_back(f, cause);
-        else
+        if (!insideSkipped(*f, &cause))
             queue.push_back(f);
+        else if (insideTwin(*f))
+            inTwins.push_back(f);
+        else
+            unreachable.emplace_back(f, cause);
     }
     const int n = int(queue.size() + unreachable.size());
     statusmsg("Downloading " + std::to_string(n) + " files");
@@ -71,6 +82,7 @@ void Mirror::copy(const std::string &lfolder_, ProgressCallback progress)
         m_nextFile = 0;
         m_fileRetries.clear();
         m_inFlight = 0;
+        m_failedFiles.insert(m_failedFiles.end(), inTwins.begin(), inTwins.end());
     }
     for (const auto &[file, cause] : unreachable) {
         fail(MirrorFailure{MirrorFailure::Kind::File, remotePathOf(*file), localPathOf(*file),

@@ -1,6 +1,7 @@
 // Names that differ only in letter case: where the destination takes them
 // for one entry, the first of the listing is written and each later one
-// fails, named with the first, and is fetched again by "Retry failed".
+// fails, named with the first (a folder once, for all it holds), and is
+// fetched again by "Retry failed".
 #include "enginefixture.h"
 
 #include <optional>
@@ -49,7 +50,7 @@ TEST_F(Engine, CaseTwinsAreWrittenOrNamedAsTheDestinationComparesNames)
         {"a destination that folds letter case",
          true,
          {"Report.doc", "Sub/", "Sub/a.txt", "plain.txt"},
-         "Downloading files [3/6]: Ended with 4 failures"},
+         "Downloading files [3/5]: Ended with 3 failures"},
     };
     addTwins(server);
     for (const Case &c : cases) {
@@ -70,7 +71,7 @@ TEST_F(Engine, CaseTwinsAreWrittenOrNamedAsTheDestinationComparesNames)
         EXPECT_EQ(causeOf(list, "/t/report.DOC"), "Report.doc and report.DOC are one name on this disk; report.DOC was not written");
         EXPECT_EQ(causeOf(list, "/t/REPORT.doc"), "Report.doc and REPORT.doc are one name on this disk; REPORT.doc was not written");
         EXPECT_EQ(causeOf(list, "/t/SUB"), "Sub and SUB are one name on this disk; SUB and what it holds were not written");
-        EXPECT_NE(causeOf(list, "/t/SUB/b.txt").find("Sub and SUB are one name"), std::string::npos);
+        EXPECT_EQ(list.size(), 3u);  // the folder's one failure stands for what it holds
         EXPECT_EQ(server.requestsOf("/t/report.DOC") + server.requestsOf("/t/REPORT.doc") + server.requestsOf("/t/SUB/b.txt"), 0);
     }
 }
@@ -84,7 +85,7 @@ TEST_F(Engine, RetryFailedFetchesTheTwinsOnceTheyCanBeWritten)
     auto first = std::make_unique<Mirror>(rec.statusCallback());
     first->setFoldsLetterCase(true);
     run(*first, "/t");
-    ASSERT_EQ(rec.status.back(), "Downloading files [3/6]: Ended with 4 failures");
+    ASSERT_EQ(rec.status.back(), "Downloading files [3/5]: Ended with 3 failures");
 
     server.resetCounters();
     Recorder again;
