@@ -2,9 +2,9 @@
 // after them each takes the listing's date again.
 #include "mirror/mirror.h"
 
-#include "mirror/onename.h"
 #include "mirror/localtree.h"
 #include "mirror/mutil.h"
+#include "mirror/onename.h"
 #include "mirror/ownfiles.h"
 #include "platform/files.h"
 #include "platform/paths.h"

@@ -1,8 +1,8 @@
 // The copy phase: workers fetch the files of the tree that are not in place.
 #include "mirror/mirror.h"
 
-#include "mirror/onename.h"
 #include "mirror/mutil.h"
+#include "mirror/onename.h"
 #include "mirror/ownfiles.h"
 #include "mirror/workerthreads.h"
 #include "platform/files.h"

@@ -298,11 +298,10 @@ void Mirror::search_folder(Job job)
     for (const auto &e : entries) {
         if (!e.isDir())
             continue;
-        if (deepest)
+        if (deepest) {
             outsideBounds(job.path + "/" + e.name, nullptr,
                           "more than " + std::to_string(MAX_DEPTH) + " levels below the mirrored folder; not listed");
-        else
-            {
+        } else {
             Job sub{job.path + "/" + e.name, node, e.date, e.name};
             sub.twinOf = twinOf(e.name);
             drop_job(std::move(sub));
