@@ -6,6 +6,7 @@
 #include "mirror/ownfiles.h"
 #include "mirror/workerthreads.h"
 #include "platform/files.h"
+#include "platform/names.h"
 #include "platform/paths.h"
 #include "remote/printline.h"
 #include "remote/urlencode.h"
@@ -286,6 +287,10 @@ void Mirror::download_file(FileJob job)
                 return std::nullopt;
             return "size " + got + " does not match the listing's " + listed;
         };
+        // A name of a short name's form is looked at again at the end: an
+        // entry of another name that came meanwhile may have taken it.
+        if (platform::looksLikeShortName(file.name))
+            o.beforeCommit = [&local, &file] { return shortNameClash(local, file); };
         const remote::DownloadResult r = mutil::download(baseurl, rpath, platform::toUtf8(local), _msg, o);
         if (r.inPlace()) {
             m_record.put(key, FetchRecord::Entry{file.date, file.size, r.bytes});
