@@ -14,6 +14,8 @@
 #      non-ASCII name) byte for byte, with the server's times; a second run
 #      asks for no file;
 #   4. the mirror's button opens the copy: removed, it fails with a clear text;
+#      names that Windows reads otherwise, or takes for one entry in another
+#      letter case, are named failures, on a first run and a next;
 #   5. the proxy from the registry: ProxyEnable and ProxyServer (with a
 #      password, which is never printed), then AutoConfigURL (a PAC), then
 #      a PAC that loops: given up at its bound, its process gone.
@@ -205,6 +207,15 @@ mkdir -p "$HOSTILE"
 for name in 'C:evil.txt' 'a:stream' 'ab:stream' 'CON.txt' 'dot.' fine.txt; do
   echo "$name" >"$HOSTILE/$name"
 done
+# Names that Windows takes for one entry: files and folders that differ in
+# letter case alone.
+TWINS=$WORK/tree/twins
+mkdir -p "$TWINS/Sub" "$TWINS/SUB"
+for name in Report.doc report.DOC REPORT.doc plain.txt; do
+  echo "$name" >"$TWINS/$name"
+done
+echo a >"$TWINS/Sub/a.txt"
+echo b >"$TWINS/SUB/b.txt"
 echo "ö ä 東京" >"$TREE/Göteborg_東京.txt"
 echo "deep" >"$deep/deep file.txt"
 find "$WORK/tree" -type f -exec touch -d '2023-04-30 12:34:00 UTC' {} +
@@ -327,6 +338,28 @@ strays=$( (find "$WINEPREFIX/drive_c" "$WORK" -path "$HOSTILE" -prune -o -path "
   find "$WINEPREFIX/drive_c" "$WORK" -maxdepth 1 \( -name a -o -name ab \) -print) || true)
 [ -z "$strays" ] || fail "written outside the copy: $strays"
 echo "ok: names read as a drive, a stream or a device are named failures; nothing is written outside the copy"
+
+# 4c. Names that Windows takes for one entry: the first of the listing (in
+# the server's order, REPORT.doc and SUB) is written, each other one is a
+# failure that names both, on the first run and on the next.
+TCOPY=$WORK/twins-copy
+for run in first next; do
+  start_mirror /twins "$TCOPY" "$WORK/twins.out"
+  stop_program
+  grep -q '^status: .*Ended with 3 failures$' "$WORK/twins.out" ||
+    fail "the $run mirror of /twins did not end with 3 failures: $(grep '^status:' "$WORK/twins.out" | tail -1)"
+  held=$(cd "$TCOPY" && find . -mindepth 1 ! -name '.kestrune-mirror.db*' | sort | tr '\n' ' ')
+  [ "$held" = "./REPORT.doc ./SUB ./SUB/b.txt ./plain.txt " ] || fail "after the $run run the copy of /twins holds $held"
+  [ "$(cat "$TCOPY/REPORT.doc")" = REPORT.doc ] || fail "a twin was written over REPORT.doc"
+  report=$(grep -m1 '^Failure report: ' "$WORK/twins.out" | sed 's/^Failure report: //')
+  [ -n "$report" ] || fail "the $run mirror of /twins wrote no list of failures"
+  report=$(winepath -u "$report" 2>/dev/null)
+  for pair in 'REPORT.doc Report.doc was' 'REPORT.doc report.DOC was' 'SUB Sub and'; do
+    set -- $pair
+    grep -qF "cause: $1 and $2 are one name on this disk; $2 $3" "$report" || fail "$2 is not named with $1 in $report"
+  done
+done
+echo "ok: names in another letter case are named failures on every run: $(grep -m1 'are one name' "$report" | sed 's/^ *cause: //')"
 
 # 5. The proxy from the registry: a fixed proxy with a password ...
 reg add "$KEY" /v ProxyEnable /t REG_DWORD /d 1

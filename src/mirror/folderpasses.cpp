@@ -4,6 +4,7 @@
 
 #include "mirror/localtree.h"
 #include "mirror/mutil.h"
+#include "mirror/onename.h"
 #include "mirror/ownfiles.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -58,6 +59,10 @@ bool Mirror::prepareFolder(DirNode &folder, bool first)
     const bool isRoot = folder.type == Tree::TYPE_ROOT;
     if (const auto why = ownfiles::clash(folder))
         return skipFolder(folder, *why);
+    if (const auto why = twinClash(folder)) {
+        m_twinFolders.insert(&folder);
+        return skipFolder(folder, *why);
+    }
     try {
         const fs::path local = isRoot ? platform::localPath(lfolder) : localPathIn(platform::localPath(lfolder), folder);
         const auto info = platform::fileInfo(local);
@@ -71,6 +76,7 @@ bool Mirror::prepareFolder(DirNode &folder, bool first)
             if (first) {
                 if (const auto why = localtree::writeProbe(local))
                     throw std::runtime_error(*why);
+                m_foldsCase = m_foldsCaseSet ? *m_foldsCaseSet : localtree::foldsLetterCase(local);
             }
         } else if (info && info->isLink) {
             return skipFolder(folder, "a symbolic link; nothing is written through it");
@@ -78,6 +84,8 @@ bool Mirror::prepareFolder(DirNode &folder, bool first)
             platform::createFolder(local);
         } else if (!info->isFolder) {
             return skipFolder(folder, "a file stands where this folder must go; it is left as it is");
+        } else if (const auto why = shortNameClash(local, folder)) {
+            return skipFolder(folder, *why);
         }
         if (first)
             localtree::removeStaleTemporaries(local);

@@ -74,4 +74,28 @@ std::optional<std::string> writeProbe(const fs::path &folder)
     return std::nullopt;
 }
 
+bool foldsLetterCase(const fs::path &folder)
+{
+    if (platform::IS_WINDOWS)
+        return true;
+    const std::string name = remote::tmpfilename(".kestrune-case-test");
+    const fs::path probe = platform::inFolder(folder, name);
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+    }
+    bool folds = false;
+    try {
+        folds = platform::pathExists(platform::inFolder(folder, platform::nameKey(name, true)));
+    } catch (const std::exception &) {
+    }
+    try {
+        platform::removePath(probe);
+    } catch (const fs::filesystem_error &) {
+        // Left behind, it is removed as a stale temporary by a later run.
+    }
+    return folds;
+}
+
 } // namespace localtree

@@ -19,4 +19,9 @@ int removeStaleTemporaries(const std::filesystem::path &folder);
 // does not take new files.
 [[nodiscard]] std::optional<std::string> writeProbe(const std::filesystem::path &folder);
 
+// Whether the file system of `folder` takes names in another letter case for
+// the same entry: a probe file is made, looked for under its name in upper
+// case, and removed. Always true on Windows; false when no probe can be made.
+bool foldsLetterCase(const std::filesystem::path &folder);
+
 } // namespace localtree

@@ -1,5 +1,6 @@
 #include "mirror/mirror.h"
 
+#include "mirror/onename.h"
 #include "remote/printline.h"
 #include "remote/userdata.h"
 
@@ -41,6 +42,7 @@ void Mirror::retryFailed(Mirror &previous)
     m_retrying = true;
     m_retryListings = previous.m_failedListings;
     m_retryFiles.insert(previous.m_failedFiles.begin(), previous.m_failedFiles.end());
+    m_caseTwins = std::move(previous.m_caseTwins);
 }
 
 void Mirror::setQueueBound(std::size_t bound)
@@ -58,6 +60,18 @@ void Mirror::setTreeBound(std::size_t entries)
 void Mirror::setRetryBackoff(std::chrono::milliseconds first) { m_retry.setFirst(first); }
 
 void Mirror::setReportFolder(const std::string &folder) { m_reportFolder = folder; }
+
+void Mirror::setFoldsLetterCase(bool folds) { m_foldsCaseSet = folds; }
+
+std::optional<std::string> Mirror::twinClash(const Tree::Node &node) const
+{
+    if (!m_foldsCase)
+        return std::nullopt;
+    const auto it = m_caseTwins.find(&node);
+    if (it == m_caseTwins.end())
+        return std::nullopt;
+    return oneNameCause(it->second, node.name, node.isfolder());
+}
 
 int Mirror::total() const
 {

@@ -74,6 +74,9 @@ public:
     void setRetryBackoff(std::chrono::milliseconds first);
     // Where the failure report goes (default: "reports" in the per-user folder).
     void setReportFolder(const std::string &folder);
+    // Whether the destination takes names in another letter case for one
+    // entry; unless set, copy() finds out on the destination itself.
+    void setFoldsLetterCase(bool folds);
 
     // Results, to be read after the phase that makes them has returned.
     const Tree::RootNode *tree() const { return m_tree.get(); }
@@ -104,6 +107,7 @@ private:
         Tree::DirNode *node = nullptr;  // set when the folder's node exists already
         int attempt = 0;
         bool fresh = false;  // retry on a new connection
+        std::string twinOf = {};  // an earlier name of that listing with its letters in another case
     };
     struct FileJob {
         Tree::FileNode *file = nullptr;
@@ -142,6 +146,9 @@ private:
     void searchFailed(const std::string &path, bool top, const std::string &cause);
     void fatal(const std::string &cause);
     void fail(const MirrorFailure &failure, const Tree::Node *node, bool listing = false);
+    // The cause when `node` would be written where an earlier entry of its
+    // folder goes, on this destination.
+    std::optional<std::string> twinClash(const Tree::Node &node) const;
     void fileFailed(const Tree::FileNode &file, const std::string &cause, bool raised);
     void finishFile(bool inPlace);
     void scheduleFileRetry(FileJob job, const std::string &cause, std::optional<long> retryAfter, bool stale);
@@ -194,6 +201,15 @@ private:
     // Folders (with everything below them) that the folder pass left alone,
     // with the reason.
     std::unordered_map<const Tree::Node *, std::string> m_skippedFolders;
+    // The entries whose name is, in another letter case, that of an earlier
+    // entry of their folder's listing, with that name; where the destination
+    // folds letter case they are not written.
+    std::unordered_map<const Tree::Node *, std::string> m_caseTwins;
+    // The twin folders that the folder pass left alone: each is one failure
+    // for all it holds.
+    std::unordered_set<const Tree::Node *> m_twinFolders;
+    std::optional<bool> m_foldsCaseSet;
+    bool m_foldsCase = false;
     // What a retry of this run takes up.
     std::vector<Tree::DirNode *> m_failedListings;
     std::vector<const Tree::Node *> m_failedFiles;

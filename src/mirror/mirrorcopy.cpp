@@ -2,9 +2,11 @@
 #include "mirror/mirror.h"
 
 #include "mirror/mutil.h"
+#include "mirror/onename.h"
 #include "mirror/ownfiles.h"
 #include "mirror/workerthreads.h"
 #include "platform/files.h"
+#include "platform/names.h"
 #include "platform/paths.h"
 #include "remote/printline.h"
 #include "remote/urlencode.h"
@@ -47,17 +49,28 @@ void Mirror::copy(const std::string &lfolder_, ProgressCallback progress)
         remote::printLine(*why);
 
     // The files of this run, in walk order; those below a folder that the
-    // folder pass left alone fail at once.
+    // folder pass left alone fail at once, except that those below a twin
+    // folder are not counted apart: its one failure stands for them, and a
+    // retry takes them up with it.
     std::vector<FileNode *> queue;
     std::vector<std::pair<FileNode *, std::string>> unreachable;
+    std::vector<const Tree::Node *> inTwins;
+    const auto insideTwin = [this](const Tree::Node &node) {
+        for (const Tree::Node *n = node.parent; n; n = n->parent)
+            if (m_twinFolders.count(n))
+                return true;
+        return false;
+    };
     for (FileNode *f : m_tree->files()) {
         if (m_retrying && !m_retryFiles.count(f) && !m_newFiles.count(f))
             continue;
         std::string cause;
-        if (insideSkipped(*f, &cause))
-            unreachable.emplace_back(f, cause);
-        else
+        if (!insideSkipped(*f, &cause))
             queue.push_back(f);
+        else if (insideTwin(*f))
+            inTwins.push_back(f);
+        else
+            unreachable.emplace_back(f, cause);
     }
     const int n = int(queue.size() + unreachable.size());
     statusmsg("Downloading " + std::to_string(n) + " files");
@@ -70,6 +83,7 @@ void Mirror::copy(const std::string &lfolder_, ProgressCallback progress)
         m_nextFile = 0;
         m_fileRetries.clear();
         m_inFlight = 0;
+        m_failedFiles.insert(m_failedFiles.end(), inTwins.begin(), inTwins.end());
     }
     for (const auto &[file, cause] : unreachable) {
         fail(MirrorFailure{MirrorFailure::Kind::File, remotePathOf(*file), localPathOf(*file),
@@ -218,6 +232,10 @@ void Mirror::download_file(FileJob job)
         fileFailed(file, *why, false);
         return;
     }
+    if (const auto why = twinClash(file)) {
+        fileFailed(file, *why, false);
+        return;
+    }
     const std::string rpath = remotePathOf(file);
     try {
         const fs::path local = localPathIn(platform::localPath(lfolder), file);
@@ -229,6 +247,10 @@ void Mirror::download_file(FileJob job)
         }
         if (present && present->isLink) {
             fileFailed(file, "a symbolic link stands there; nothing is written through it", false);
+            return;
+        }
+        if (const auto why = present ? shortNameClash(local, file) : std::nullopt) {
+            fileFailed(file, *why, false);
             return;
         }
         // Present files: the record of an earlier fetch decides; without
@@ -265,6 +287,10 @@ void Mirror::download_file(FileJob job)
                 return std::nullopt;
             return "size " + got + " does not match the listing's " + listed;
         };
+        // A name of a short name's form is looked at again at the end: an
+        // entry of another name that came meanwhile may have taken it.
+        if (platform::looksLikeShortName(file.name))
+            o.beforeCommit = [&local, &file] { return shortNameClash(local, file); };
         const remote::DownloadResult r = mutil::download(baseurl, rpath, platform::toUtf8(local), _msg, o);
         if (r.inPlace()) {
             m_record.put(key, FetchRecord::Entry{file.date, file.size, r.bytes});

@@ -4,9 +4,11 @@
 #include "mirror/listedentries.h"
 #include "mirror/mutil.h"
 #include "mirror/workerthreads.h"
+#include "platform/names.h"
 #include "remote/printline.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 using Tree::DirNode;
 using Tree::FileNode;
@@ -187,6 +189,8 @@ void Mirror::search_folder(Job job)
             node = m_tree.get();
         } else {
             node = &DirNode::create(*job.parent, job.name, job.date);
+            if (!job.twinOf.empty())
+                m_caseTwins.emplace(node, job.twinOf);
             node->set_prate(job.parent->get_prate() / job.parent->get_nchdirs());
         }
     }
@@ -243,6 +247,24 @@ void Mirror::search_folder(Job job)
                                           + " files and folders; it is left empty");
         entries.clear();
     }
+    // Names that one letter case makes equal (on Windows also those that
+    // differ in the blanks and periods that end them): each later one is the
+    // twin of the first, in listing order, whatever order the workers keep.
+    std::unordered_map<std::string, std::string> twins;
+    {
+        std::unordered_map<std::string, std::string> firstOf;
+        for (const auto &e : entries) {
+            if (!usableName(e.name))
+                continue;  // never written: it takes no name from another
+            const auto [at, first] = firstOf.try_emplace(platform::nameKey(e.name, true), e.name);
+            if (!first)
+                twins.emplace(e.name, at->second);
+        }
+    }
+    const auto twinOf = [&](const std::string &name) {
+        const auto it = twins.find(name);
+        return it == twins.end() ? std::string() : it->second;
+    };
     // At the deepest level a folder's subfolders are named failures, not
     // jobs, and the folder counts as one without subfolders for the progress.
     const bool deepest = depthOf(*node) >= MAX_DEPTH;
@@ -267,6 +289,8 @@ void Mirror::search_folder(Job job)
             if (e.isDir())
                 continue;
             FileNode &file = FileNode::create(*node, e.name, e.size.value_or(std::string()), e.date);
+            if (auto twin = twinOf(e.name); !twin.empty())
+                m_caseTwins.emplace(&file, std::move(twin));
             if (m_retrying)
                 m_newFiles.insert(&file);
         }
@@ -274,11 +298,14 @@ void Mirror::search_folder(Job job)
     for (const auto &e : entries) {
         if (!e.isDir())
             continue;
-        if (deepest)
+        if (deepest) {
             outsideBounds(job.path + "/" + e.name, nullptr,
                           "more than " + std::to_string(MAX_DEPTH) + " levels below the mirrored folder; not listed");
-        else
-            drop_job(Job{job.path + "/" + e.name, node, e.date, e.name});
+        } else {
+            Job sub{job.path + "/" + e.name, node, e.date, e.name};
+            sub.twinOf = twinOf(e.name);
+            drop_job(std::move(sub));
+        }
     }
 }
 

@@ -28,6 +28,11 @@ struct FileInfo {
 // Nothing when there is nothing at `path` (or its folder is missing).
 std::optional<FileInfo> fileInfo(const std::filesystem::path &path);
 bool pathExists(const std::filesystem::path &path);
+// The name (UTF-8) under which the folder holds the entry that `path`
+// reaches, or nothing when there is none. On Windows this is the entry's
+// own long name even where `path` ends in its 8.3 short name or in another
+// letter case; elsewhere the last part of `path`.
+std::optional<std::string> storedName(const std::filesystem::path &path);
 bool isFolder(const std::filesystem::path &path);
 // The size of the file at `path`; raises when there is none.
 std::uint64_t fileSize(const std::filesystem::path &path);

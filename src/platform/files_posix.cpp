@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/paths.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -128,6 +129,17 @@ std::vector<std::string> folderEntries(const fs::path &path)
     if (errno != 0)
         fail("cannot open directory", path, errno);
     return names;
+}
+
+std::optional<std::string> storedName(const fs::path &path)
+{
+    // fileInfo raises only for what is there but can not be read.
+    try {
+        if (!fileInfo(path))
+            return std::nullopt;
+    } catch (const fs::filesystem_error &) {
+    }
+    return toUtf8(path.filename());
 }
 
 } // namespace platform

@@ -65,6 +65,16 @@ std::optional<FileInfo> fileInfo(const fs::path &path)
     return info;
 }
 
+std::optional<std::string> storedName(const fs::path &path)
+{
+    WIN32_FIND_DATAW found;
+    const HANDLE h = FindFirstFileW(path.c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    FindClose(h);
+    return win::narrow(found.cFileName, wcslen(found.cFileName));
+}
+
 bool createFolder(const fs::path &path)
 {
     if (CreateDirectoryW(path.c_str(), nullptr))

@@ -2,6 +2,8 @@
 #include "platform/paths.h"
 #include "platform/system.h"
 
+#include <cctype>
+
 namespace fs = std::filesystem;
 
 namespace platform {
@@ -40,6 +42,19 @@ std::optional<std::string> nameProblem(const std::string &utf8)
         return "it is " + std::to_string(length) + (IS_WINDOWS ? " UTF-16 units" : " bytes")
             + " long, more than the " + std::to_string(MAX_NAME_LENGTH) + " that a name may have";
     return std::nullopt;
+}
+
+bool looksLikeShortName(const std::string &utf8)
+{
+    const auto dot = utf8.rfind('.');
+    const std::string stem = dot == std::string::npos ? utf8 : utf8.substr(0, dot);
+    const std::size_t extension = dot == std::string::npos ? 0 : utf8.size() - dot - 1;
+    if (stem.empty() || stem.size() > 8 || extension > 3)
+        return false;
+    const auto tilde = stem.find('~');
+    if (tilde == std::string::npos || tilde + 1 >= stem.size())
+        return false;
+    return std::isdigit(static_cast<unsigned char>(stem[tilde + 1])) != 0;
 }
 
 fs::path inFolder(const fs::path &folder, const std::string &name)

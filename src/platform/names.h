@@ -27,6 +27,17 @@ std::size_t nameLength(const std::string &utf8);
 // the end (Windows drops them).
 std::optional<std::string> nameProblem(const std::string &utf8);
 
+// `utf8` as a file system compares names, so that two names of one key are
+// one entry of a folder: with `foldCase`, every letter upper-cased one by one
+// (ordinal, as Windows compares; no locale's rules); on Windows also without
+// the blanks and periods that end it, which Windows drops.
+std::string nameKey(const std::string &utf8, bool foldCase);
+
+// True when `utf8` has the form of an 8.3 short name that Windows makes for
+// a longer one: a "~" followed by digits in a stem of at most 8 characters,
+// and an extension of at most 3 ("REPORT~1.DOC").
+bool looksLikeShortName(const std::string &utf8);
+
 // A name that nameProblem() refuses; the text names it and gives the cause.
 class UnusableName : public std::runtime_error {
 public:

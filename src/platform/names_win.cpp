@@ -8,6 +8,25 @@ std::size_t nameLength(const std::string &utf8)
     return win::widen(utf8).size();
 }
 
+std::string nameKey(const std::string &utf8, bool foldCase)
+{
+    std::wstring name = win::widen(utf8);
+    while (!name.empty() && (name.back() == L' ' || name.back() == L'.'))
+        name.pop_back();
+    if (foldCase && !name.empty()) {
+        // The invariant upper-casing, one unit for one: what NTFS compares.
+        std::wstring upper(name.size(), L'\0');
+        const int n = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(), int(name.size()),
+                                    upper.data(), int(upper.size()), nullptr, nullptr, 0);
+        if (n == int(name.size()))
+            name = upper;
+        else
+            for (wchar_t &c : name)
+                c = c >= L'a' && c <= L'z' ? wchar_t(c - L'a' + L'A') : c;
+    }
+    return win::narrow(name.data(), name.size());
+}
+
 namespace detail {
 
 namespace {

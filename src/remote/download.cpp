@@ -529,6 +529,12 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
             timeError = std::current_exception();
         }
     }
+    if (options.beforeCommit) {
+        if (auto why = options.beforeCommit()) {
+            result.cause = std::move(*why);
+            return result;  // the temporary file goes with `tmp`
+        }
+    }
     result.bytes = tmp->received();
     tmp->commit(target);
     if (timeError)

@@ -88,6 +88,10 @@ struct DownloadOptions {
     // complete. With a check, a missing Content-Length does not keep a local
     // file that the caller asked to replace.
     std::function<std::optional<std::string>(std::uint64_t bytes)> checkUnvouched;
+    // Asked when the body is complete, just before it takes the final name:
+    // a cause keeps it from there (a Failed result with that cause, not
+    // worth another attempt) and leaves what is there as it is.
+    std::function<std::optional<std::string>()> beforeCommit;
     // The size text of the file's listing row, when known: any body outside
     // it fails (see listingMismatch()) and the older copy stays.
     std::string listedSize;

@@ -227,8 +227,16 @@ public:
     }
 
 private:
-    static QString key(const QString &path) { return WINDOWS_PATHS ? path.toCaseFolded() : path; }
-    std::map<QString, Place> m_places;
+    // Each name of the path as the file system compares it.
+    static std::string key(const QString &path)
+    {
+        const QStringList parts = path.split(QLatin1Char('/'));
+        std::string joined;
+        for (int i = 0; i < parts.size(); ++i)
+            joined += (i ? "/" : "") + platform::nameKey(parts[i].toStdString(), WINDOWS_PATHS);
+        return joined;
+    }
+    std::map<std::string, Place> m_places;
 };
 
 // Every entry that can be written into `dirname`; each one that can not is

@@ -62,6 +62,8 @@ void mirrorLocalSide(const Context &c)
     check(displayText(localPath(folder)).size() > 260, "the folder is long");
     createFolders(localPath(folder));
     checkEqual(localtree::writeProbe(localPath(folder)).value_or("taken"), "taken", "the folder takes files");
+    check(localtree::foldsLetterCase(localPath(folder)) == IS_WINDOWS,
+          IS_WINDOWS ? "Windows takes names in any letter case for one" : "letter case counts in the folder");
 
     remote::updatefoldertime(folder, "2023/04/30 12:34");
     checkEqual(modificationTime(folder), APRIL_30 - 56, "the folder's date");

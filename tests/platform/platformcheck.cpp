@@ -163,6 +163,60 @@ void localNames(const Context &c)
     removeTree(folder);
 }
 
+// Names that the file system takes for one entry: the key that compares
+// them, the entry reached by another letter case, and the form of the 8.3
+// short names that Windows makes.
+void oneEntryNames(const Context &c)
+{
+    struct Row {
+        std::string a, b;
+        bool oneOnWindows;  // nameKey(.., true) alike, and one file on disk
+        bool oneFolded;     // elsewhere: nameKey(.., true) alike
+    };
+    const Row rows[] = {
+        {"Report.doc", "report.DOC", true, true},
+        {"Report.doc", "REPORT.doc", true, true},
+        {"Sub", "SUB", true, true},
+        {u8"\u00c4rger.txt", u8"\u00e4RGER.TXT", true, true},
+        {u8"\u0416\u0443\u043a", u8"\u0436\u0423\u041a", true, true},
+        {"name", "name.", true, false},
+        {"name.", "name..", true, false},
+        {"dir", "dir. ", true, false},
+        {"a.doc", "b.doc", false, false},
+        {u8"stra\u00dfe", "STRASSE", false, false},
+        {"name.doc", "name.doc.", true, false},
+    };
+    const fs::path folder = under(c.root, "one entry");
+    createFolder(folder);
+    for (const Row &r : rows) {
+        const std::string shown = "[" + r.a + "] and [" + r.b + "]";
+        const bool one = IS_WINDOWS ? r.oneOnWindows : r.oneFolded;
+        check((nameKey(r.a, true) == nameKey(r.b, true)) == one, shown + (one ? " have one key" : " have two keys"));
+        check(nameKey(r.a, false) != nameKey(r.b, false) || IS_WINDOWS, shown + ": letter case counts without folding");
+        if (!IS_WINDOWS || nameProblem(r.a) || nameProblem(r.b))
+            continue;
+        // Where Windows takes both names, the file system agrees with the key.
+        const fs::path path = inFolder(folder, r.a);
+        writeFile(path, "x");
+        const auto stored = storedName(inFolder(folder, r.b));
+        checkEqual(stored.value_or("(none)"), one ? r.a : std::string("(none)"), shown + ": the entry that the second reaches");
+        check(removePath(path), shown + " removed");
+    }
+    checkEqual(storedName(inFolder(folder, "absent.doc")).value_or("(none)"), "(none)", "no entry, no name");
+    writeFile(inFolder(folder, "Kept.doc"), "x");
+    checkEqual(storedName(inFolder(folder, "Kept.doc")).value_or("(none)"), "Kept.doc", "an entry's own name");
+    check(removePath(inFolder(folder, "Kept.doc")), "Kept.doc removed");
+
+    const std::pair<std::string, bool> shortForms[] = {
+        {"REPORT~1.DOC", true}, {"R~12.D", true}, {"SUB~2", true}, {"report~1.doc", true},
+        {"REPORT~1.DOCX", false}, {"LONGREPO~1.DOC", false}, {"REPORT~A.DOC", false}, {"REPORT~", false},
+        {"Report long name.doc", false}, {"REPORT1.DOC", false},
+    };
+    for (const auto &[name, form] : shortForms)
+        check(looksLikeShortName(name) == form, "[" + name + "]" + (form ? " has" : " has not") + " the form of a short name");
+    removeTree(folder);
+}
+
 void extendedLengthPaths(const Context &)
 {
     const std::string cwd = toUtf8(fs::current_path());
@@ -624,6 +678,7 @@ const Case CASES[] = {
     {"UTF-8 names written and listed back", utf8Names, false},
     {"names that begin or end with blanks", blankNames, false},
     {"local names from remote ones, and their join", localNames, false},
+    {"names that the file system takes for one entry", oneEntryNames, false},
     {"local paths and the extended-length prefix", extendedLengthPaths, false},
     {"a path over 260 characters from creation to removal", longPaths, false},
     {"file and folder times exact in UTC", timesInUtc, false},

@@ -434,6 +434,25 @@ TEST_F(DownloadTest, MirrorReplacesAFileOfAnotherSize)
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"report.doc"});
 }
 
+// A last check that finds a cause keeps the complete body from the final
+// name: the older copy stays, and no temporary file is left.
+TEST_F(DownloadTest, MirrorLastCheckKeepsTheFileFromItsName)
+{
+    server.addFile("/d/REPORT~1.DOC", std::string(120, 'n'));
+    const fs::path target = folder / "REPORT~1.DOC";
+    writeFile(target, "older");
+    auto options = mirrorFile();
+    options.force = true;
+    options.beforeCommit = [] { return std::optional<std::string>("taken by another entry"); };
+    const auto result = remote::download(direct, server.baseUrl(), "/d/REPORT~1.DOC", target.string(), msgs.callback(),
+                                         options);
+    EXPECT_FALSE(result.inPlace());
+    EXPECT_FALSE(result.transient);
+    EXPECT_EQ(result.cause, "taken by another entry");
+    EXPECT_EQ(readFile(target), "older");
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"REPORT~1.DOC"});
+}
+
 TEST_F(DownloadTest, MirrorReportsAFailedRequestWithTheBaseUrl)
 {
     testing::internal::CaptureStdout();
