@@ -1,6 +1,7 @@
 #include "listingserver.h"
 #include "remote/http.h"
 #include "remote/listing.h"
+#include "scopedenv.h"
 
 #include <gtest/gtest.h>
 
@@ -66,11 +67,7 @@ TEST(HttpDir, FailuresNameCauseAndUrl)
     }
 
     // A port with no server behind it: connection refused.
-    int freePort = 0;
-    {
-        testsupport::ListingServer gone;
-        freePort = gone.port();
-    }
+    const int freePort = testsupport::closedPort();
     const std::string refused = "http://127.0.0.1:" + std::to_string(freePort);
     try {
         httpdir(direct, std::string("/"), refused);

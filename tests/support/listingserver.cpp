@@ -15,6 +15,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <stdexcept>
 #include <sys/socket.h>
 
 namespace fs = std::filesystem;
@@ -170,8 +173,18 @@ char generatedByte(std::uint64_t offset)
 
 int closedPort()
 {
-    ListingServer gone;
-    return gone.port();
+    // Bound and never listening: a connection to it is refused, and while
+    // the socket is held (to the end of the test program) no server of
+    // another test can be given the port, as it could one just closed.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length) != 0)
+        throw std::runtime_error("closedPort: no loopback port to hold");
+    return ntohs(a.sin_port);
 }
 
 std::string sizeText(std::uint64_t bytes)

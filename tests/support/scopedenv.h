@@ -38,7 +38,7 @@ private:
     std::map<std::string, std::optional<std::string>> m_saved;
 };
 
-// A loopback port that nothing listens on.
+// A loopback port that nothing listens on, nor will while the test runs.
 int closedPort();
 
 // A connection to `port` on loopback: its socket, or -1 when nothing takes it.

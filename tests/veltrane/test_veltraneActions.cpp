@@ -218,11 +218,7 @@ TEST_F(ExplorerActions, ReturnSwitchesServerAndFoldersOnlyAfterTheCheck)
 
 TEST_F(ExplorerActions, RejectedOrUnreachableAddressChangesNothing)
 {
-    int closedPort = 0;
-    {
-        testsupport::ListingServer gone;
-        closedPort = gone.port();
-    }
+    const int closedPort = testsupport::closedPort();
     const QString refused = QStringLiteral("http://127.0.0.1:%1/ftp/").arg(closedPort);
 
     auto w = window();
