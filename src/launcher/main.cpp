@@ -1,10 +1,13 @@
 #include "cmdline/cmdline.h"
+#include "mirror/mconfig.h"
 #include "mirror/mirrorMain.h"
 #include "platform/system.h"
 #include "remote/http.h"
 #include "remote/printline.h"
 #include "remote/proxyauth.h"
 #include "veltrane/veltraneMain.h"
+#include "veltrane/veltraneconfig.h"
+#include "winproxy/backgrounddiscovery.h"
 #include "winproxy/pacclient.h"
 #include "winproxy/winproxy.h"
 
@@ -33,18 +36,25 @@ int main(int argc, char **argv)
     remote::initNetwork();
     cmdline::setProcessArguments(argc, argv);
     const cmdline::Args args = cmdline::parse();
-    const std::optional<std::string> proxyaddr = winproxy::check_and_return_proxy();
-    remote::printLine(remote::proxyAuthenticationLine());
+    const bool mirror = args.cmd && *args.cmd == "mirror";
+    // The proxy of the server the window starts on; the window shows at
+    // once even while a PAC address does not answer.
+    const std::string server = winproxy::discoveryServer(args.cmd ? args.baseurl : std::nullopt);
+    winproxy::discoverInBackground(mirror ? mconfig::proxy() : veltraneconfig::proxy(), [server] {
+        const std::optional<std::string> found = winproxy::discoverProxy(server);
+        remote::printLine(remote::proxyAuthenticationLine());
+        return found;
+    });
     // The windows grow with the screen's scale (Windows' display setting,
     // the desktop's elsewhere): laid out for 96 dots per inch, a window at
     // 150 % is half as large again, rather than its text growing alone
     // past the room the layout gives it.
     QGuiApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-    if (args.cmd && *args.cmd == "mirror")
-        mirrorMain::main(std::nullopt, proxyaddr);
+    if (mirror)
+        mirrorMain::main(std::nullopt, std::nullopt);
     else
-        veltraneMain::main(std::nullopt, proxyaddr);
+        veltraneMain::main(std::nullopt, std::nullopt);
     // Background tasks still running end with the process; leave without
     // running static destructors under their feet.
     std::cout.flush();

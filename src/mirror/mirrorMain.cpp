@@ -5,6 +5,7 @@
 #include "mirror/mirror.h"
 #include "mirror/mutil.h"
 #include "remote/urlencode.h"
+#include "widgets/discoverywait.h"
 #include "widgets/perform.h"
 #include "widgets/windowguard.h"
 
@@ -95,6 +96,9 @@ mainWindow::mainWindow(const std::string &baseurl_, const std::string &rfp_, con
         m_startMenu->popup(bStart->mapToGlobal(pos));
     });
     state = mirrorMain::STATE_READY;
+    sayWhileDiscovering(
+        this, [] { return mconfig::proxy().discovering(); }, QString::fromUtf8(remote::LOOKING_FOR_PROXY),
+        {[this] { return tProgress->text(); }, [this](const QString &text) { msgProgress(text); }});
 }
 
 mainWindow::~mainWindow()
@@ -182,6 +186,11 @@ void mainWindow::startRun(const std::shared_ptr<Mirror> &retryOf)
                 engine->retryFailed(*retryOf);
             std::atomic_store(&run->engine, engine);
             percent(0);
+            // Started before the proxy is known: the run waits for it.
+            if (mconfig::proxy().discovering()) {
+                message(remote::LOOKING_FOR_PROXY);
+                mconfig::proxy().awaitDiscovery(&run->shouldstop);
+            }
             if (!run->shouldstop) {
                 message("Discovering the folder structure.");
                 engine->read(texts.baseurl, texts.rfp, [percent](int x) { percent(x / 10); });

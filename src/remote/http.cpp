@@ -475,6 +475,9 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
 HttpResponse perform(const ProxySettings &proxy, const std::string &url,
                      const RequestOptions &options, const StreamHandlers *handlers)
 {
+    // A window shows before the proxy is known; its requests wait for it.
+    if (!proxy.awaitDiscovery(options.cancel))
+        throw HttpError("Transfer cancelled: " + url, FailureKind::Cancelled);
     const std::vector<ProxyEntry> route = routeFor(proxy, url, options);
     PooledClient client;
     std::string causes;

@@ -25,10 +25,13 @@ public:
         QProcess process;
         process.setProgram(QString::fromStdString(program));
         process.setArguments(list);
-        // A mirror takes the explorer's proxy instead of looking again.
+        // A mirror takes the explorer's proxy instead of looking again; one
+        // started while the explorer still looks, looks for itself.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(remote::PROXY_HANDOVER_VARIABLE),
-                           QString::fromStdString(remote::proxyHandoverValue(veltraneconfig::proxy().PROXYADDR)));
+        const remote::ProxySettings &proxy = veltraneconfig::proxy();
+        if (!proxy.discovering())
+            environment.insert(QString::fromLatin1(remote::PROXY_HANDOVER_VARIABLE),
+                               QString::fromStdString(remote::proxyHandoverValue(proxy.PROXYADDR)));
         process.setProcessEnvironment(environment);
         return process.startDetached();
     }

@@ -8,6 +8,7 @@
 #include "veltrane/veltraneconfig.h"
 #include "veltrane/veltranesettings.h"
 #include "veltrane/veltraneutil.h"
+#include "widgets/discoverywait.h"
 #include "widgets/perform.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTableView>
 
 #include <cstdlib>
@@ -81,6 +83,10 @@ MainWindow::MainWindow(const QString &baseurl, const QString &path, const QStrin
     }
 
     clickToFolder(cpath);
+    // The listing waits for the proxy while a PAC address does not answer.
+    sayWhileDiscovering(
+        this, [] { return veltraneconfig::proxy().discovering(); }, QString::fromUtf8(remote::LOOKING_FOR_PROXY),
+        {[this] { return statusbar->currentMessage(); }, [this](const QString &text) { showmsg(text); }});
 }
 
 MainWindow::~MainWindow()

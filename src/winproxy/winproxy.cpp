@@ -4,16 +4,18 @@
 #include "remote/proxyhandover.h"
 #include "winproxy/desktopproxy.h"
 #include "winproxy/pacclient.h"
+#include "remote/printline.h"
 
-#include <iostream>
+#include <QUrl>
 
 namespace winproxy {
 
 namespace {
 
+// Discovery may run beside the window, whose lines are printed too.
 void print(const std::string &text)
 {
-    std::cout << text << std::endl;
+    remote::printLine(text);
 }
 
 std::string shown(const std::optional<std::string> &address)
@@ -69,8 +71,13 @@ std::string trimmed(const std::string &s)
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
+std::string hostOf(const std::string &serverUrl)
+{
+    return QUrl(QString::fromStdString(serverUrl)).host(QUrl::FullyEncoded).toStdString();
+}
+
 std::optional<std::string> proxyFromPac(const std::string &pacUrl, const MessageCallback &_msg,
-                                        std::chrono::milliseconds limit)
+                                        std::chrono::milliseconds limit, const std::string &serverUrl)
 {
     showmsg("Downloading pac file from " + remote::maskProxyPassword(pacUrl) + " ", _msg);
     const PacScript fetched = fetchPacScript(pacUrl);
@@ -80,7 +87,7 @@ std::optional<std::string> proxyFromPac(const std::string &pacUrl, const Message
         return std::nullopt;
     }
     showmsg("Evaluating pac_script...", _msg);
-    const PacAnswer answer = findProxyForURL(*fetched.script, SERVER_URL, SERVER_HOST, limit);
+    const PacAnswer answer = findProxyForURL(*fetched.script, serverUrl, hostOf(serverUrl), limit);
     if (!answer.answer || isBlank(*answer.answer)) {
         print("Can not get proxy server address");
         if (!answer.error.empty())
@@ -99,15 +106,16 @@ std::optional<std::string> proxyFromPac(const std::string &pacUrl, const Message
 // Where neither a PAC script nor a fixed proxy is set: the proxy variables
 // of the environment, then the desktop's settings. One line names the
 // source; the proxy is reported as a fixed proxy is.
-std::optional<std::string> proxyFromElsewhere(const MessageCallback &_msg, std::chrono::milliseconds pacLimit)
+std::optional<std::string> proxyFromElsewhere(const MessageCallback &_msg, std::chrono::milliseconds pacLimit,
+                                              const std::string &serverUrl)
 {
-    if (const auto variable = remote::environmentProxyVariable(SERVER_URL)) {
-        const auto address = remote::environmentProxy(SERVER_URL);
+    if (const auto variable = remote::environmentProxyVariable(serverUrl)) {
+        const auto address = remote::environmentProxy(serverUrl);
         showmsg("Proxy from the environment variable " + *variable, _msg);
         showmsg("proxy server: " + shown(address), _msg);
         return address;
     }
-    const DesktopProxy desktop = desktopProxyFor(SERVER_URL, pacLimit);
+    const DesktopProxy desktop = desktopProxyFor(serverUrl, pacLimit);
     if (!desktop.asked)
         return std::nullopt;
     if (desktop.entries.empty()) {
@@ -146,10 +154,30 @@ void showmsg(const std::string &text, const MessageCallback &_msg)
     if (_msg)
         _msg(text);
     else
-        std::cout << text << std::endl;
+        print(text);
+}
+
+std::string discoveryServer(const std::optional<std::string> &baseurl)
+{
+    if (!baseurl)
+        return SERVER_URL;
+    const QUrl url(QString::fromStdString(*baseurl));
+    if (!url.isValid() || url.host().isEmpty()
+        || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return SERVER_URL;
+    // No user, path or query: the PAC script sees a server, as a browser's
+    // sees the address typed.
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+        .toString(QUrl::FullyEncoded)
+        .toStdString();
 }
 
 std::optional<std::string> check_and_return_proxy(const MessageCallback &_msg)
+{
+    return discoverProxy(SERVER_URL, _msg);
+}
+
+std::optional<std::string> discoverProxy(const std::string &serverUrl, const MessageCallback &_msg)
 {
     // A mirror started by the explorer takes what the explorer found.
     if (const auto handed = remote::takeHandedProxy()) {
@@ -157,11 +185,11 @@ std::optional<std::string> check_and_return_proxy(const MessageCallback &_msg)
         showmsg("Setting proxy to " + shown(firstOf(*handed)), _msg);
         return *handed;
     }
-    return check_and_return_proxy(currentUserRegistry(), _msg);
+    return check_and_return_proxy(currentUserRegistry(), _msg, PAC_EVAL_LIMIT, serverUrl);
 }
 
 std::optional<std::string> check_and_return_proxy(const ValueSource &source, const MessageCallback &_msg,
-                                                  std::chrono::milliseconds pacLimit)
+                                                  std::chrono::milliseconds pacLimit, const std::string &serverUrl)
 {
     const Settings settings(source);
     const auto autoConfigUrl = textIfSet(settings.getValue("AutoConfigURL"));
@@ -171,13 +199,13 @@ std::optional<std::string> check_and_return_proxy(const ValueSource &source, con
     std::optional<std::string> address;
     std::optional<std::string> first;  // what the lines show of it
     if (autoConfigUrl) {
-        address = proxyFromPac(trimmed(*autoConfigUrl), _msg, pacLimit);
+        address = proxyFromPac(trimmed(*autoConfigUrl), _msg, pacLimit, serverUrl);
         first = firstOf(address);
         showmsg("Proxy Address: " + shown(first), _msg);
     } else if (proxyEnable && proxyServer) {
         showmsg("proxy server: " + shown(proxyServer), _msg);
         address = first = proxyServer;
-    } else if ((address = proxyFromElsewhere(_msg, pacLimit))) {
+    } else if ((address = proxyFromElsewhere(_msg, pacLimit, serverUrl))) {
         first = firstOf(address);
     } else {
         showmsg("Proxy server is not used.", _msg);

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -111,4 +120,60 @@ TEST(CommandLineProcess, AMirrorTakesTheProxyHandedToIt)
         EXPECT_EQ(r.out.find("s3cr3t"), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("Proxy server is not used."), std::string::npos) << "no discovery of its own";
     }
+}
+
+// A PAC address that takes connections and never answers holds discovery up
+// for its whole time limit: the window shows at once all the same, and its
+// status line says what it waits for.
+TEST(CommandLineProcess, AWindowShowsWhileAProxyScriptDoesNotAnswer)
+{
+    // (libproxy goes direct to loopback servers without asking the script.)
+    // Listening, never accepting: the system completes the connections and
+    // the request waits for an answer that does not come.
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr *>(&address), length), 0);
+    ASSERT_EQ(listen(silent, 16), 0);
+    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    const QString pac = QStringLiteral("pac+http://127.0.0.1:%1/proxy.pac").arg(ntohs(address.sin_port));
+
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const char *exe = std::getenv("KESTRUNE_EXE");
+    const QStringList commands[] = {
+        {"--cmd", "mirror", "--baseurl", "http://archive.example:9", "--rfp", "/a/", "--lfolder", home.filePath("to")},
+        {"--cmd", "veltrane", "--baseurl", "http://archive.example:9", "--rfp", "/a/", "--lfolder", home.filePath("to")},
+    };
+    for (const QStringList &args : commands) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("KESTRUNE_ECHO_STATUS", "1");
+        environment.insert("http_proxy", pac);
+        environment.insert("no_proxy", "");
+        environment.insert("PX_CONFIG_ORDER", "config_envvar");
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_DATA_HOME", home.filePath("data"));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QString::fromLocal8Bit(exe ? exe : "kestrune"), args);
+        ASSERT_TRUE(process.waitForStarted()) << args.join(' ').toStdString();
+        QByteArray out;
+        const QByteArray looking = QStringLiteral("status: Looking for the proxy\u2026\n").toUtf8();
+        // Well before the proxy script's limit of 10 s.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        while (!out.contains(looking) && process.state() == QProcess::Running
+               && std::chrono::steady_clock::now() < deadline) {
+            process.waitForReadyRead(200);
+            out += process.readAll();
+        }
+        EXPECT_TRUE(out.contains(looking)) << args.join(' ').toStdString() << ":\n" << out.toStdString();
+        EXPECT_FALSE(out.contains("Setting proxy to")) << "discovery still runs: " << out.toStdString();
+        process.kill();
+        process.waitForFinished();
+    }
+    close(silent);
 }

@@ -48,9 +48,11 @@ struct Discovery {
     std::vector<std::string> reported;  // callback
 };
 
-// `pacLimit`: how long a PAC script may run (the program's own by default).
+// `pacLimit`: how long a PAC script may run (the program's own by default);
+// `serverUrl`: the server a window starts on.
 inline Discovery discover(const winproxy::RegistryValues &values, bool withCallback = false,
-                          std::chrono::milliseconds pacLimit = winproxy::PAC_EVAL_LIMIT)
+                          std::chrono::milliseconds pacLimit = winproxy::PAC_EVAL_LIMIT,
+                          const std::string &serverUrl = winproxy::SERVER_URL)
 {
     Discovery d;
     const winproxy::MemoryValueSource source(values);
@@ -58,7 +60,7 @@ inline Discovery discover(const winproxy::RegistryValues &values, bool withCallb
     if (withCallback)
         callback = [&d](const std::string &text) { d.reported.push_back(text); };
     testing::internal::CaptureStdout();
-    d.address = winproxy::check_and_return_proxy(source, callback, pacLimit);
+    d.address = winproxy::check_and_return_proxy(source, callback, pacLimit, serverUrl);
     d.printed = lines(testing::internal::GetCapturedStdout());
     return d;
 }

@@ -153,3 +153,43 @@ TEST(ProxySources, TheDesktopsSettingsAreReadThroughLibproxy)
     env.set("https_proxy", "http://" + proxy.address());
     EXPECT_EQ(discover({}).printed.front(), "Proxy from the environment variable https_proxy");
 }
+
+// The proxy is asked for the server the window starts on, not the
+// archive's: a PAC script or a proxy variable that sends this server
+// elsewhere is what its requests and the lines follow.
+TEST(ProxySources, TheServerTheWindowStartsOnIsTheOneAskedFor)
+{
+    testsupport::ScopedEnv env;
+    clearProxySources(env);
+    testsupport::ListingServer server;
+    server.addFile("/a.doc", "x");
+    testsupport::ForwardProxy proxy;
+    server.setPage("/proxy.pac",
+                   "function FindProxyForURL(url, host) { return host == '127.0.0.1' && url.indexOf('http://') == 0"
+                   " ? 'PROXY " + proxy.address() + "' : 'DIRECT'; }",
+                   "application/x-ns-proxy-autoconfig");
+    const winproxy::RegistryValues pacSettings{{"AutoConfigURL", server.baseUrl() + "/proxy.pac"}};
+    const std::string base = winproxy::discoveryServer(server.baseUrl() + "/some/folder/");
+    EXPECT_EQ(base, server.baseUrl());
+
+    const auto archive = discover(pacSettings);
+    EXPECT_EQ(archive.address, std::nullopt);
+    const auto here = discover(pacSettings, false, winproxy::PAC_EVAL_LIMIT, base);
+    EXPECT_EQ(here.address, "http://" + proxy.address());
+    EXPECT_EQ(here.printed.back(), "Setting proxy to http://" + proxy.address());
+    EXPECT_EQ(listed(here.address, server.baseUrl()), std::vector<std::string>{"a.doc"});
+    EXPECT_EQ(proxy.requestedUrls().size(), 1u);
+
+    // libcurl's rules by scheme: http_proxy serves an http:// server alone,
+    // HTTPS_PROXY an https:// one alone, and the lines say the same.
+    env.set("http_proxy", "http://" + proxy.address());
+    EXPECT_EQ(discover({}, false, winproxy::PAC_EVAL_LIMIT, base).printed,
+              (Lines{"Proxy from the environment variable http_proxy", "proxy server: http://" + proxy.address(),
+                     "Setting proxy to http://" + proxy.address()}));
+    EXPECT_EQ(discover({}).printed, (Lines{"Proxy server is not used.", "Setting proxy to None"}));
+    env.set("http_proxy", "");
+    env.set("HTTPS_PROXY", "http://" + proxy.address());
+    EXPECT_EQ(discover({}, false, winproxy::PAC_EVAL_LIMIT, base).printed,
+              (Lines{"Proxy server is not used.", "Setting proxy to None"}));
+    EXPECT_EQ(discover({}).printed.front(), "Proxy from the environment variable HTTPS_PROXY");
+}
