@@ -410,5 +410,19 @@ while evaluating; do
 done
 wait "$program" || true
 echo "ok: a looping PAC is given up after 10 s and its process is gone"
+
+# The explorer does not wait for it to show: its status line says what it
+# waits for before the script is given up.
+wine "$EXE" --cmd veltrane --baseurl "$BASE" --rfp /e2e/ --lfolder "$(winepath -w "$WORK/download")" \
+  > >(sed -u 's/\r$//' >"$WORK/looking.out") 2>&1 &
+program=$!
+wait_for "$WORK/looking.out" '^Reason: ' 60 || fail "the explorer's looping PAC was not given up"
+looking=$(grep -n -m1 '^status: Looking for the proxy…$' "$WORK/looking.out" | cut -d: -f1)
+reason=$(grep -n -m1 '^Reason: ' "$WORK/looking.out" | cut -d: -f1)
+[ -n "$looking" ] && ((looking < reason)) \
+  || fail "the explorer did not show before its PAC was given up: $(cat "$WORK/looking.out")"
+wait_for "$WORK/looking.out" '^status: 4 items in /e2e/$' 60 || fail "the explorer did not list /e2e/ after its PAC"
+stop_program
+echo "ok: the explorer shows \"Looking for the proxy…\" while its PAC does not answer"
 keep
 echo "windows-e2e: all steps passed at $SCALE % in $SECONDS s; screenshots: $OUT/explorer_$SCALE.png, $OUT/mirror_$SCALE.png"

@@ -390,6 +390,9 @@ void main(std::optional<cmdline::Args> args, const std::optional<std::string> &p
     if (!args)
         args = cmdline::parse();
     if (!cmdline::given(args->baseurl) || !cmdline::given(args->rfp) || !cmdline::given(args->lfolder)) {
+        // The proxy lines come first, as they do when discovery ends before
+        // the window would show.
+        mconfig::proxy().awaitDiscovery();
         cmdline::refuse("Error: --baseurl, --rfp, --lfolder must be present", std::cout, 1);
     }
 

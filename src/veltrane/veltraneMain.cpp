@@ -351,7 +351,10 @@ void main(std::optional<cmdline::Args> args, const std::optional<std::string> &p
     const bool givenFolder = args->cmd && *args->cmd == "veltrane";
     if (givenFolder) {
         if (!cmdline::given(args->baseurl) || !cmdline::given(args->rfp) || !cmdline::given(args->lfolder)) {
-            cmdline::refuse("Error: --baseurl, --rfp, --lfolder must be present", std::cout, 1);
+            // The proxy lines come first, as they do when discovery ends before
+        // the window would show.
+        veltraneconfig::proxy().awaitDiscovery();
+        cmdline::refuse("Error: --baseurl, --rfp, --lfolder must be present", std::cout, 1);
         }
         baseurl = *args->baseurl;
         path = *args->rfp;
