@@ -24,12 +24,15 @@ void ProxySettings::finishDiscovery(const std::optional<std::string> &proxyaddr)
         setProxyConfiguration(proxyaddr);
         return;
     }
+    // Once open, the settings may go (a process ending); the gate stays
+    // until its waiters have been told.
+    const std::shared_ptr<ProxyDiscoveryGate> held = gate;
     {
-        std::lock_guard<std::mutex> lock(gate->mutex);
+        std::lock_guard<std::mutex> lock(held->mutex);
         setProxyConfiguration(proxyaddr);
-        gate->open = true;
+        held->open = true;
     }
-    gate->ended.notify_all();
+    held->ended.notify_all();
 }
 
 bool ProxySettings::discovering() const
