@@ -121,6 +121,23 @@ std::string Mirror::reportPath() const
     return m_reportPath;
 }
 
+CopyOutcome Mirror::outcome() const
+{
+    std::lock_guard<std::mutex> g(lock);
+    CopyOutcome o;
+    o.copied = m_copied;
+    o.stopped = shouldstop;
+    o.total = n_total;
+    o.inPlace = n_downloaded;
+    o.newFiles = n_new;
+    o.changedFiles = n_changed;
+    o.upToDate = n_upToDate;
+    o.failed = n_failed + n_failedFolders;
+    o.arrived = m_arrived;
+    o.unlistedArrived = m_unlistedArrived;
+    return o;
+}
+
 std::string Mirror::remotePathOf(const Tree::Node &node) const
 {
     return node.type == Tree::TYPE_ROOT ? rfolder : rfolder + node.fullpath();
