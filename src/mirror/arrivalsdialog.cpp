@@ -92,8 +92,10 @@ void ArrivalsDialog::openLine(QListWidgetItem *item)
     if (path.isEmpty())
         return;
     // A file that could run code, or of a kind not known, is never started
-    // from here: its folder is shown instead.
-    if (!dockinds::kindOf(path.toStdString()).opens()) {
+    // from here: its folder is shown instead. An archive goes to the
+    // desktop's archive program, as a file manager would hand it.
+    const dockinds::DocKind kind = dockinds::kindOf(path.toStdString());
+    if (!kind.opens() && kind.kind != dockinds::Kind::Archive) {
         openLocal(QFileInfo(path).absolutePath());
         return;
     }
