@@ -21,7 +21,7 @@ struct CopyOutcome {
     int changedFiles = 0;
     int upToDate = 0;
     int failed = 0;       // files and folders
-    std::vector<ArrivedFile> arrived;  // in the order they came, at most MAX_LISTED
+    std::vector<ArrivedFile> arrived;  // by path, at most MAX_LISTED (the first that came)
     std::size_t unlistedArrived = 0;
 
     static constexpr std::size_t MAX_LISTED = 20000;

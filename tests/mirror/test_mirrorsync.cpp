@@ -132,8 +132,7 @@ TEST_F(MirrorSyncTest, SyncAgainFetchesWhatCameAndListsIt)
     EXPECT_EQ(w.lastOutcome().newFiles, 25);
     EXPECT_EQ(w.lastOutcome().changedFiles, 1);
     // Not the active window: the desktop is told, where it can be.
-    EXPECT_TRUE(w.lastNotice().startsWith("25 new documents: ")) << w.lastNotice().toStdString();
-    EXPECT_TRUE(w.lastNotice().endsWith(" and 22 more; 1 changed")) << w.lastNotice().toStdString();
+    EXPECT_EQ(w.lastNotice(), "25 new documents: S2-2400041.zip, S2-2400042.zip, S2-2400043.zip and 22 more; 1 changed");
 
     // The line above the status line opens the list of what came.
     QTest::mouseClick(w.tSummary, Qt::LeftButton);
@@ -144,10 +143,10 @@ TEST_F(MirrorSyncTest, SyncAgainFetchesWhatCameAndListsIt)
     std::vector<std::string> shown;
     for (int i = 0; i < list->list->count(); ++i)
         shown.push_back(list->list->item(i)->text().toStdString());
-    const std::string changedLine = "changed  /" + testsupport::docName("S2", 24, 7) + ".zip";
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), changedLine), 1);
-    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const std::string &s) { return s.rfind("new ", 0) == 0; }),
-              25);
+    // By path, as the folder lists them.
+    EXPECT_EQ(shown.front(), "changed  /" + testsupport::docName("S2", 24, 7) + ".zip");
+    for (int n = 41; n < 66; ++n)
+        EXPECT_EQ(shown[std::size_t(n - 40)], "new      /" + testsupport::docName("S2", 24, n) + ".zip");
 
     // A click on a line opens its file; the button opens its folder.
     QListWidgetItem *line = list->list->item(3);
