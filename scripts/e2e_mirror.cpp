@@ -3,9 +3,9 @@
 // display of DISPLAY (scripts/e2e_walk.sh runs it under xvfb-run) against a
 // local listing server whose files come slowly enough that a run takes a
 // few seconds. The window's one button is pressed with the keyboard (it has
-// the focus), F5 syncs again; its status lines and button text come back on the program's
-// standard output (KESTRUNE_ECHO_STATUS); the server's request log tells
-// what was fetched. The desktop opener is whatever `xdg-open` PATH finds
+// the focus), and F5 syncs again; its status lines and button text come
+// back on the program's standard output (KESTRUNE_ECHO_STATUS); the
+// server's request log tells what was fetched. The desktop opener is whatever `xdg-open` PATH finds
 // (the script puts a stand-in there that logs to WORKDIR/xdg-open.log).
 // Screenshots at 100 % and 200 % go to OUTDIR.
 //   e2e_mirror <kestrune> <outdir> <workdir>

@@ -156,7 +156,7 @@ private:
     void finishFile(bool inPlace);
     // A file found in place, or put there by this run (replacing a copy
     // that was there when `changed`).
-    void fileCurrent(const Tree::FileNode &file);
+    void fileCurrent();
     void fileArrived(const Tree::FileNode &file, bool changed);
     void scheduleFileRetry(FileJob job, const std::string &cause, std::optional<long> retryAfter, bool stale);
     std::string remotePathOf(const Tree::Node &node) const;

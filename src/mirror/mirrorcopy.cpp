@@ -194,7 +194,7 @@ void Mirror::finishFile(bool inPlace)
     statusmsg("Downloading files [" + std::to_string(done) + "/" + std::to_string(total) + "]");
 }
 
-void Mirror::fileCurrent(const FileNode &file)
+void Mirror::fileCurrent()
 {
     {
         std::lock_guard<std::mutex> g(lock);
@@ -290,13 +290,13 @@ void Mirror::download_file(FileJob job)
             const std::uint64_t size = present->size;
             if (known) {
                 if (known->current(file.date, file.size, size)) {
-                    fileCurrent(file);
+                    fileCurrent();
                     return;
                 }
                 force = true;  // revised on the server, or the local copy changed
             } else if (getKB(size) == file.size) {
                 m_record.put(key, FetchRecord::Entry{file.date, file.size, size});
-                fileCurrent(file);
+                fileCurrent();
                 return;
             }
         }
@@ -323,7 +323,7 @@ void Mirror::download_file(FileJob job)
         if (r.inPlace()) {
             m_record.put(key, FetchRecord::Entry{file.date, file.size, r.bytes});
             if (r.outcome == remote::DownloadResult::Outcome::Kept)
-                fileCurrent(file);
+                fileCurrent();
             else  // a file that was there before, in any state, was replaced
                 fileArrived(file, present && !present->isFolder);
             return;

@@ -200,7 +200,9 @@ void mainWindow::showStopped(const CopyOutcome &outcome)
 
 void mainWindow::notifyNewFiles(const CopyOutcome &outcome)
 {
-    if (outcome.newFiles <= 0 || isActiveWindow())
+    // The user looking at this window, or at one of its lists, has seen it.
+    const QWidget *active = QApplication::activeWindow();
+    if (outcome.newFiles <= 0 || (active && (active == this || isAncestorOf(active))))
         return;
     m_lastNotice = QString::fromStdString(newFilesNotice(outcome));
     QApplication::alert(this);
