@@ -364,6 +364,7 @@ void mainWindow::closeEvent(QCloseEvent *event)
 {
     // The window goes at once; the process follows when the runs have ended.
     hide();
+    m_syncTimer->stop();
     stopRuns();
     event->accept();
 }

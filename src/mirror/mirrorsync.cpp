@@ -100,7 +100,7 @@ std::string mainWindow::source() const
     return baseurl + folder;
 }
 
-bool mainWindow::canSyncAgain() const { return state != mirrorMain::STATE_ONPROGRESS; }
+bool mainWindow::canSyncAgain() const { return state != mirrorMain::STATE_ONPROGRESS && !m_closing; }
 
 void mainWindow::syncAgain()
 {

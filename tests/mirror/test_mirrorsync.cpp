@@ -249,6 +249,13 @@ TEST_F(MirrorSyncTest, SyncEveryFewMinutesIsRememberedAndRunsByItself)
     EXPECT_FALSE(w.tSummary->text().contains("next sync"));
     mainWindow afterwards(server.baseUrl(), "/ftp/Meeting/", local(), std::nullopt);
     EXPECT_EQ(afterwards.sync(), (syncsetting::Sync{false, 5}));
+
+    // Closed with a sync due, the window starts none.
+    actionNamed(openMenu(w), "Sync every 5 minutes")->trigger();
+    EXPECT_TRUE(w.nextSync().isValid());
+    w.close();
+    EXPECT_FALSE(w.canSyncAgain());
+    EXPECT_EQ(w.bStart->text(), "Open");
 }
 
 } // namespace
