@@ -172,6 +172,36 @@ TEST_F(MirrorSyncTest, SyncAgainFetchesWhatCameAndListsIt)
     EXPECT_FALSE(actionNamed(openMenu(w), "Show new and changed files")->isEnabled());
 }
 
+// A line of the list opens its file by the explorer's rules: a program, a
+// script or a file of a kind not known shows its folder instead.
+TEST_F(MirrorSyncTest, ListOpensDocumentsAndShowsTheFolderOfAnythingElse)
+{
+    const std::vector<std::pair<std::string, bool>> files = {
+        {"/Docs/S2-2400001.zip", true}, {"/Docs/notes.txt", true},  {"/Docs/report.docx", true},
+        {"/Docs/setup.exe", false},     {"/Docs/run.ps1", false},   {"/Docs/macro.docm", false},
+        {"/Docs/data.xyz", false},
+    };
+    server.addFolder("/ftp/M");
+    for (const auto &f : files)
+        server.addFile("/ftp/M" + f.first, "x");
+    mainWindow w(server.baseUrl(), "/ftp/M", local(), std::nullopt);
+    QTest::mouseClick(w.bStart, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return finished(w); }));
+    w.showArrivals();
+    ArrivalsDialog *list = w.arrivalsDialog();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->list->count(), int(files.size()));
+    for (int row = 0; row < list->list->count(); ++row) {
+        const std::string path = list->localPathAt(row).toStdString();
+        const auto f = std::find_if(files.begin(), files.end(), [&](const auto &e) { return local() + e.first == path; });
+        ASSERT_NE(f, files.end()) << path;
+        desktop.paths.clear();
+        QListWidgetItem *line = list->list->item(row);
+        QTest::mouseClick(list->list->viewport(), Qt::LeftButton, {}, list->list->visualItemRect(line).center());
+        EXPECT_EQ(desktop.paths, std::vector<std::string>{f->second ? path : local() + "/Docs"}) << f->first;
+    }
+}
+
 // Stop at about a third of the files: the bar keeps that share, the line
 // above the status line says how far the run got, the button offers Restart.
 TEST_F(MirrorSyncTest, StopKeepsTheShareDone)
