@@ -3,9 +3,9 @@
 // display of DISPLAY (scripts/e2e_walk.sh runs it under xvfb-run) against a
 // local listing server whose files come slowly enough that a run takes a
 // few seconds. The window's one button is pressed with the keyboard (it has
-// the focus); its status line and button text come back on the program's
-// standard output (KESTRUNE_ECHO_STATUS); the server's request log tells
-// what was fetched. The desktop opener is whatever `xdg-open` PATH finds
+// the focus), and F5 syncs again; its status lines and button text come
+// back on the program's standard output (KESTRUNE_ECHO_STATUS); the
+// server's request log tells what was fetched. The desktop opener is whatever `xdg-open` PATH finds
 // (the script puts a stand-in there that logs to WORKDIR/xdg-open.log).
 // Screenshots at 100 % and 200 % go to OUTDIR.
 //   e2e_mirror <kestrune> <outdir> <workdir>
@@ -273,6 +273,7 @@ int main(int argc, char **argv)
         const std::string shown = status(first, "^status: Paused$", m);
         const Local l = intact("after the stop");
         check(l.complete < int(files.size()), "the run was not stopped: all files are in place");
+        status(first, "^summary: Stopped at " + count(l.complete) + " of 60 files$", m);
         for (const auto &name : l.completeNames)
             doneAtStop.insert(name);
         return "\"" + shown + "\", " + count(l.complete) + " of " + count(files.size()) +
@@ -319,6 +320,35 @@ int main(int argc, char **argv)
               "the desktop opener was not asked for " + dest + " (it was asked for: \"" + asked + "\")");
         check(server.requestCount() == before, "opening the copy asked the server");
         return "\"" + shown + "\", the opener was asked for the destination";
+    });
+
+    // 25 documents come and one is revised: F5 in the same window fetches
+    // those 26 alone and says so.
+    ok = ok && walk.step("Sync again (F5)", [&] {
+        addFiles(server, files, "Docs/", "S2-2501N", 25, 16);
+        const std::string revised = "Docs/S2-2501105.zip";
+        ServedFile &f = files[revised];
+        f.bytes = contentOf(revised + " revised", f.bytes.size() + 3000);
+        server.addFile("/ftp" + RFP + revised, f.bytes, "2025/01/16 18:40", f.lastModified);
+        std::map<std::string, int> before;
+        for (const auto &entry : files)
+            before[entry.first] = fileRequests(entry.first);
+        const std::size_t m = first.mark();
+        pressKeys(w, {QStringLiteral("F5")});
+        status(first, "^button: Stop$", m);
+        const std::string shown = status(first, completed, m, RUN_WAIT);
+        status(first, "^button: Open$", m);
+        const std::string summary = status(first, "^summary: 25 new, 1 changed, 59 up to date$", m);
+        std::vector<std::string> asked;
+        for (const auto &entry : files)
+            if (fileRequests(entry.first) != before[entry.first])
+                asked.push_back(entry.first);
+        check(asked.size() == 26, count(asked.size()) + " files were asked for: " + joinFirst(asked));
+        for (const auto &name : asked)
+            check(name == revised || name.find("S2-2501N") != std::string::npos, name + " was asked for again");
+        intact("after the sync");
+        shootSettled(w, outdir + "/mirror-sync-100.png");
+        return "\"" + shown + "\", \"" + summary + "\", the 26 asked for alone";
     });
 
     ok = ok && walk.step("window closed", [&] {

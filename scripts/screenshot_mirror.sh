@@ -28,6 +28,8 @@ for scale in 1 2; do
     "$DRIVER" shots "$BUILD/kestrune" "$OUT" "scale${scale}00"
   QT_SCALE_FACTOR=$scale xvfb-run -a -s "-screen 0 $screen" \
     "$DRIVER" shots "$BUILD/kestrune" "$OUT" "scale${scale}00-failing" failures
+  QT_SCALE_FACTOR=$scale xvfb-run -a -s "-screen 0 $screen" \
+    "$DRIVER" shots "$BUILD/kestrune" "$OUT" "scale${scale}00-sync" sync
 done
 if [ "$ROUNDS" -gt 0 ]; then
   xvfb-run -a -s "-screen 0 1280x1024x24" "$DRIVER" close "$BUILD/kestrune" "$ROUNDS"

@@ -4,7 +4,11 @@
 //                                       screenshots at start, searching,
 //                                       mid-download, end;
 //                                       with "failures", two files fail and the
-//                                       end shows their list too
+//                                       end shows their list too; with "sync",
+//                                       a stop at a third, then after the end
+//                                       25 documents come and one is revised,
+//                                       F5 syncs again, and the list of what
+//                                       came is shown
 //   close <kestrune> <rounds>           closes the window mid-download and
 //                                       reports the time until the process ends
 #include "listingserver.h"
@@ -134,7 +138,7 @@ bool launch(Launched &l, const std::string &exe, const testsupport::ListingServe
     return waitUntil([&] { return (l.window = findMirrorWindow()) != 0; }, std::chrono::seconds(20));
 }
 
-int shots(const std::string &exe, const std::string &outdir, const std::string &prefix, bool failures)
+int shots(const std::string &exe, const std::string &outdir, const std::string &prefix, bool failures, bool sync)
 {
     testsupport::ListingServer s;
     Served served = serveMeeting(s);
@@ -173,12 +177,46 @@ int shots(const std::string &exe, const std::string &outdir, const std::string &
         return 1;
     }
     shoot(l.window, outdir + "/" + prefix + "-2-downloading.png");
+    if (sync) {
+        clickStart(l.window);  // Stop
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        shoot(l.window, outdir + "/" + prefix + "-2-stopped.png");
+        clickStart(l.window);  // Restart
+    }
     if (!waitUntil([&] { return scan(lfolder).complete == served.files; }, std::chrono::seconds(120))) {
         std::cerr << "the download did not end" << std::endl;
         return 1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     shoot(l.window, outdir + "/" + prefix + "-3-end.png");
+    if (sync) {
+        for (int i = 0; i < 25; ++i)
+            s.addGeneratedFile(root + "/Docs/S2-24092" + std::to_string(10 + i) + ".zip", 52000 + std::uint64_t(i) * 811,
+                               "2024/10/19 16:05");
+        s.addGeneratedFile(root + "/Docs/S2-2409015.zip", 91234, "2024/10/19 16:20");
+        pressKeys(l.window, {QStringLiteral("F5")});
+        if (!waitUntil([&] { return scan(lfolder).complete == served.files + 25; }, std::chrono::seconds(60))) {
+            std::cerr << "the sync did not bring the new files" << std::endl;
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        shoot(l.window, outdir + "/" + prefix + "-4-synced.png");
+        std::vector<Window> dialogs;
+        // The line above the status line opens the list of what came.
+        if (!waitUntil(
+                [&] {
+                    click(l.window, 100, 90);
+                    return waitUntil([&] { return !(dialogs = windowsTitled("New and changed files")).empty(); },
+                                     std::chrono::seconds(1));
+                },
+                std::chrono::seconds(10))) {
+            std::cerr << "the list of new files did not open" << std::endl;
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        shoot(dialogs.front(), outdir + "/" + prefix + "-5-arrivals.png");
+        closeWindow(dialogs.front());
+    }
     if (failures) {
         std::vector<Window> dialogs;
         // The status line opens the list.
@@ -239,10 +277,10 @@ int main(int argc, char **argv)
 {
     const std::vector<std::string> a(argv + 1, argv + argc);
     if ((a.size() == 4 || a.size() == 5) && a[0] == "shots")
-        return shots(a[1], a[2], a[3], a.size() == 5 && a[4] == "failures");
+        return shots(a[1], a[2], a[3], a.size() == 5 && a[4] == "failures", a.size() == 5 && a[4] == "sync");
     if (a.size() == 3 && a[0] == "close")
         return closeBench(a[1], std::max(1, std::atoi(a[2].c_str())));
-    std::cerr << "usage: mirror_window_driver shots <kestrune> <outdir> <prefix> [failures]\n"
+    std::cerr << "usage: mirror_window_driver shots <kestrune> <outdir> <prefix> [failures|sync]\n"
                  "       mirror_window_driver close <kestrune> <rounds>"
               << std::endl;
     return 2;

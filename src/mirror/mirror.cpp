@@ -121,6 +121,29 @@ std::string Mirror::reportPath() const
     return m_reportPath;
 }
 
+CopyOutcome Mirror::outcome() const
+{
+    CopyOutcome o;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        o.copied = m_copied;
+        o.stopped = shouldstop;
+        o.total = n_total;
+        o.inPlace = n_downloaded;
+        o.newFiles = n_new;
+        o.changedFiles = n_changed;
+        o.upToDate = n_upToDate;
+        o.failed = n_failed + n_failedFolders;
+        o.arrived = m_arrived;
+        o.unlistedArrived = m_unlistedArrived;
+    }
+    // In the order of their paths, as a file manager lists them, not in the
+    // order in which the workers happened to finish them.
+    std::sort(o.arrived.begin(), o.arrived.end(),
+              [](const ArrivedFile &a, const ArrivedFile &b) { return a.path < b.path; });
+    return o;
+}
+
 std::string Mirror::remotePathOf(const Tree::Node &node) const
 {
     return node.type == Tree::TYPE_ROOT ? rfolder : rfolder + node.fullpath();

@@ -2,6 +2,7 @@
 // The mirror engine: discovers a remote folder tree with NUM_WORKERS search
 // workers, then copies it with NUM_WORKERS download workers.
 #include "mirror/Tree.h"
+#include "mirror/copyoutcome.h"
 #include "mirror/failurereport.h"
 #include "mirror/fetchrecord.h"
 #include "mirror/namerule.h"
@@ -94,6 +95,8 @@ public:
     static constexpr std::size_t MAX_LISTED_FAILURES = 20000;
     // The file the failures were written to, once copy() has ended with some.
     std::string reportPath() const;
+    // What the copy phase did with the files: new, changed, already in place.
+    CopyOutcome outcome() const;
 
 private:
     // A worker without a job looks at the queues again after this long.
@@ -151,6 +154,10 @@ private:
     std::optional<std::string> twinClash(const Tree::Node &node) const;
     void fileFailed(const Tree::FileNode &file, const std::string &cause, bool raised);
     void finishFile(bool inPlace);
+    // A file found in place, or put there by this run (replacing a copy
+    // that was there when `changed`).
+    void fileCurrent();
+    void fileArrived(const Tree::FileNode &file, bool changed);
     void scheduleFileRetry(FileJob job, const std::string &cause, std::optional<long> retryAfter, bool stale);
     std::string remotePathOf(const Tree::Node &node) const;
     std::string localPathOf(const Tree::Node &node) const;
@@ -178,6 +185,12 @@ private:
     int n_downloaded = 0;
     int n_failed = 0;
     int n_failedFolders = 0;
+    int n_new = 0;
+    int n_changed = 0;
+    int n_upToDate = 0;
+    bool m_copied = false;
+    std::vector<ArrivedFile> m_arrived;
+    std::size_t m_unlistedArrived = 0;
     std::vector<Tree::FileNode *> download_q;
     std::size_t m_nextFile = 0;
     std::multiset<Delayed<FileJob>> m_fileRetries;

@@ -1,5 +1,6 @@
 #include "mirror/mirrorMain.h"
 
+#include "mirror/arrivalsdialog.h"
 #include "mirror/failuredialog.h"
 #include "mirror/mconfig.h"
 #include "mirror/mirror.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -86,15 +88,7 @@ mainWindow::mainWindow(const std::string &baseurl_, const std::string &rfp_, con
                        const std::optional<std::string> &position, QWidget *parent)
     : mirrorWindow(baseurl_, rfp_, lfolder_, position, parent), m_guard(this)
 {
-    m_startMenu = new QMenu(this);
-    m_retryAction = m_startMenu->addAction(QStringLiteral("Retry failed"), this, &mainWindow::retryFailed);
-    m_showAction = m_startMenu->addAction(QStringLiteral("Show failures"), this, &mainWindow::showFailures);
-    bStart->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(bStart, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        m_retryAction->setEnabled(canRetryFailed());
-        m_showAction->setEnabled(!m_failureLines.isEmpty());
-        m_startMenu->popup(bStart->mapToGlobal(pos));
-    });
+    buildStartMenu();
     state = mirrorMain::STATE_READY;
     sayWhileDiscovering(
         this, [] { return mconfig::proxy().discovering(); }, QString::fromUtf8(remote::LOOKING_FOR_PROXY),
@@ -168,7 +162,14 @@ void mainWindow::startRun(const std::shared_ptr<Mirror> &retryOf)
     const auto message = [guard](const std::string &text) {
         guard.reach([&](mirrorWindow &w) { w.progress_msg(text); });
     };
-    const auto percent = [guard](int value) { guard.reach([&](mirrorWindow &w) { w.progress_cb1(value); }); };
+    // Once stopped, the bar keeps the share done: the engine's last report
+    // of 100 after a stop does not reach it.
+    const std::weak_ptr<Run> weakRun = run;
+    const auto percent = [guard, weakRun](int value) {
+        if (const std::shared_ptr<Run> r = weakRun.lock(); r && r->shouldstop && value != 0)
+            return;
+        guard.reach([&](mirrorWindow &w) { w.progress_cb1(value); });
+    };
     auto body = [run, previous, retryOf, message, percent, texts]() mutable {
         struct EndNotice {
             Run &run;
@@ -224,11 +225,12 @@ void mainWindow::runCompleted(const std::shared_ptr<Run> &run)
 {
     if (run != m_run)
         return;
+    const std::shared_ptr<Mirror> engine = run->mirror();
     if (run->shouldstop) {
         msgProgress(QStringLiteral("Paused"));
+        showStopped(engine ? engine->outcome() : CopyOutcome{});
         return;
     }
-    const std::shared_ptr<Mirror> engine = run->mirror();
     std::optional<std::string> fatal = engine ? engine->fatalError() : std::nullopt;
     if (!run->error.empty())
         fatal = run->error;
@@ -243,6 +245,10 @@ void mainWindow::runCompleted(const std::shared_ptr<Run> &run)
     }
     if (engine)
         showOutcome(engine, !fatal);
+    if (engine && !fatal)
+        showArrived(engine->outcome());
+    // A server that could not be reached is tried again at the next sync.
+    armSync();
 }
 
 void mainWindow::showOutcome(const std::shared_ptr<Mirror> &engine, bool canRetry)
@@ -274,6 +280,10 @@ void mainWindow::showOutcome(const std::shared_ptr<Mirror> &engine, bool canRetr
 
 void mainWindow::clearOutcome()
 {
+    m_syncTimer->stop();
+    m_nextSync = QDateTime();
+    m_summaryBase.clear();
+    refreshSummary();
     m_lastEngine.reset();
     m_failureLines.clear();
     m_reportPath.clear();
@@ -363,6 +373,7 @@ void mainWindow::closeEvent(QCloseEvent *event)
 {
     // The window goes at once; the process follows when the runs have ended.
     hide();
+    m_syncTimer->stop();
     stopRuns();
     event->accept();
 }

@@ -1,8 +1,11 @@
 #pragma once
 #include "cmdline/cmdline.h"
+#include "mirror/copyoutcome.h"
 #include "mirror/mirrorWindow.h"
+#include "mirror/syncsetting.h"
 #include "widgets/windowguard.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QStringList>
 
@@ -12,11 +15,14 @@
 #include <string>
 #include <vector>
 
+class ArrivalsDialog;
 class FailureDialog;
 class Mirror;
 class QAction;
 class QCloseEvent;
 class QMenu;
+class QSystemTrayIcon;
+class QTimer;
 
 namespace mirrorMain {
 
@@ -70,6 +76,32 @@ public:
     QMenu *startMenu() const { return m_startMenu; }
     QAction *retryAction() const { return m_retryAction; }
 
+    // Runs the same mirror again in this window (F5): only what is new or
+    // changed on the server is fetched. Not while a run goes on.
+    bool canSyncAgain() const;
+    void syncAgain();
+    QAction *syncAction() const { return m_syncAction; }
+    QAction *autoSyncAction() const { return m_autoSyncAction; }
+    QList<QAction *> intervalActions() const { return m_intervalActions; }
+
+    // Syncing by itself every so many minutes after each run that ended,
+    // as remembered in the destination's record.
+    syncsetting::Sync sync() const { return m_sync; }
+    void setSync(const syncsetting::Sync &sync);
+    // When the next sync starts; null when none is due.
+    QDateTime nextSync() const { return m_nextSync; }
+    // How long a minute of the sync interval lasts (a minute unless set).
+    void setMinuteLength(std::chrono::milliseconds length);
+
+    // What the last run that reached its copy phase did with the files, and
+    // the list of those it brought.
+    const CopyOutcome &lastOutcome() const { return m_outcome; }
+    void showArrivals();
+    ArrivalsDialog *arrivalsDialog() const;
+    // The desktop notice of the last run that brought new documents while
+    // the window was not active (given to the tray where there is one).
+    QString lastNotice() const { return m_lastNotice; }
+
     // Waits until every run has ended (their threads are out of the HTTP
     // library), at most until `deadline`.
     [[nodiscard]] bool waitRunsEnded(std::chrono::steady_clock::time_point deadline);
@@ -79,6 +111,7 @@ protected:
     void tToRightClicked() override;
     void tProgressLeftClicked() override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     struct Run;
@@ -87,6 +120,16 @@ private:
     void runCompleted(const std::shared_ptr<Run> &run);
     void showOutcome(const std::shared_ptr<Mirror> &engine, bool canRetry);
     void clearOutcome();
+    // The end of a run, for the line above the status line and the sync
+    // schedule.
+    void showArrived(const CopyOutcome &outcome);
+    void showStopped(const CopyOutcome &outcome);
+    void notifyNewFiles(const CopyOutcome &outcome);
+    void armSync();
+    void refreshSummary();
+    void saveSync();
+    void buildStartMenu();
+    std::string source() const;
     // Stops every run that has not ended, aborting transfers in flight, and
     // waits a little for them to end. Once: the window is going away.
     void stopRuns();
@@ -103,4 +146,20 @@ private:
     QMenu *m_startMenu = nullptr;
     QAction *m_retryAction = nullptr;
     QAction *m_showAction = nullptr;
+    QAction *m_syncAction = nullptr;
+    QAction *m_autoSyncAction = nullptr;
+    QAction *m_arrivalsAction = nullptr;
+    QList<QAction *> m_intervalActions;
+
+    syncsetting::Sync m_sync;
+    bool m_syncUnsaved = false;  // chosen before the destination existed
+    QTimer *m_syncTimer = nullptr;
+    QDateTime m_nextSync;
+    std::chrono::milliseconds m_minute{60000};
+    QString m_summaryBase;
+
+    CopyOutcome m_outcome;
+    QPointer<ArrivalsDialog> m_arrivals;
+    QPointer<QSystemTrayIcon> m_tray;
+    QString m_lastNotice;
 };

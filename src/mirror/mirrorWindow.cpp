@@ -3,6 +3,7 @@
 #include "cmdline/position.h"
 #include "mirror/downloader_ico.h"
 #include "mirror/nameutil.h"
+#include "widgets/elidedlabel.h"
 #include "widgets/pressrouter.h"
 #include "widgets/scalablefont.h"
 #include "widgets/statusecho.h"
@@ -13,12 +14,19 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
+#include <vector>
+
 
 mirrorWindow::mirrorWindow(const std::string &baseurl_, const std::string &rfp_, const std::string &lfolder_,
                            const std::optional<std::string> &position, QWidget *parent)
     : QMainWindow(parent), baseurl(baseurl_), rfp(rfp_), lfolder(lfolder_)
 {
     setupUi(this);
+    // Between the To line and the status line, clear of the button.
+    tSummary = new ElidedLabel(Qt::ElideRight, this);
+    tSummary->setObjectName(QStringLiteral("tSummary"));
+    tSummary->setGeometry(QRect(10, 80, 381, 20));
     // bStartClicked is virtual, so the controller's version runs.
     connect(bStart, &QPushButton::clicked, this, [this] { bStartClicked(); });
 
@@ -54,24 +62,28 @@ mirrorWindow::~mirrorWindow() = default;
 QString mirrorWindow::windowTitleFor(const std::string &rfp)
 {
     const QString title = QStringLiteral("Download Folder");
-    std::string segment;
-    for (size_t end = rfp.size(); end > 0;) {
-        const size_t slash = rfp.rfind('/', end - 1);
-        const size_t begin = slash == std::string::npos ? 0 : slash + 1;
-        if (begin < end) {
-            segment = rfp.substr(begin, end - begin);
-            break;
-        }
-        if (slash == std::string::npos)
-            break;
-        end = slash;
+    std::vector<std::string> folders;
+    for (std::size_t begin = 0; begin <= rfp.size();) {
+        const std::size_t slash = std::min(rfp.find('/', begin), rfp.size());
+        if (slash > begin)
+            folders.push_back(rfp.substr(begin, slash - begin));
+        begin = slash + 1;
     }
-    if (segment.empty())
+    if (folders.empty())
         return title;
-    const std::optional<std::string> meeting = nameutil::mnamefromfoldername(segment);
-    if (!meeting || meeting->empty())
-        return title;
-    return title + QStringLiteral(" - ") + QString::fromStdString(*meeting);
+    QString name = QString::fromStdString(folders.back());
+    // The deepest folder that names a meeting: a meeting's Docs folder is
+    // told apart from another meeting's by it.
+    for (std::size_t i = folders.size(); i-- > 0;) {
+        const std::optional<std::string> meeting = nameutil::mnamefromfoldername(folders[i]);
+        if (!meeting || meeting->empty())
+            continue;
+        name = QString::fromStdString(*meeting);
+        if (i + 1 < folders.size())
+            name += QLatin1Char(' ') + QString::fromStdString(folders.back());
+        break;
+    }
+    return title + QStringLiteral(" - ") + name;
 }
 
 void mirrorWindow::setTitleMessage(const QString &text) { tTitle->setText(text); }
@@ -79,6 +91,13 @@ void mirrorWindow::setTitleMessage(const QString &text) { tTitle->setText(text);
 void mirrorWindow::setFrom(const QString &text) { tFrom->setText(text); }
 
 void mirrorWindow::setTo(const QString &text) { tTo->setText(text); }
+
+void mirrorWindow::setSummary(const QString &text)
+{
+    tSummary->setText(text);
+    if (statusEchoEnabled())
+        echoStatus("summary", text);
+}
 
 void mirrorWindow::msgProgress(const QString &text)
 {
@@ -110,7 +129,7 @@ void mirrorWindow::updateFonts()
     for (QWidget *w : {static_cast<QWidget *>(tTo), static_cast<QWidget *>(tTitle), static_cast<QWidget *>(tFrom),
                        static_cast<QWidget *>(tProgress), static_cast<QWidget *>(bStart),
                        static_cast<QWidget *>(labelFrom), static_cast<QWidget *>(labelTo),
-                       static_cast<QWidget *>(pBar1)})
+                       static_cast<QWidget *>(pBar1), static_cast<QWidget *>(tSummary)})
         w->setFont(font);
     repaint();
 }

@@ -19,6 +19,10 @@ public:
                  const std::optional<std::string> &position, QWidget *parent = nullptr);
     ~mirrorWindow() override;
 
+    // The line above the status line: what the last run brought, how far a
+    // stopped run got, when the next sync comes.
+    QLabel *tSummary = nullptr;
+
     const std::string baseurl;
     const std::string rfp;
     const std::string lfolder;
@@ -28,6 +32,7 @@ public:
     void setTitleMessage(const QString &text);
     void setFrom(const QString &text);
     void setTo(const QString &text);
+    void setSummary(const QString &text);
     void msgProgress(const QString &text);
 
     // Any thread.
@@ -37,8 +42,10 @@ public:
     void setScalableFonts();
     void updateFonts();
 
-    // The title: "Download Folder", followed by " - " and the meeting name
-    // when the last non-empty segment of `rfp` names a meeting.
+    // The title: "Download Folder - " and the folder: the meeting that a
+    // folder of `rfp` names, followed by the last folder when that is
+    // another ("Download Folder - SA2#160 Docs"), or the last folder alone;
+    // "Download Folder" for the top of a server.
     static QString windowTitleFor(const std::string &rfp);
 
 signals:

@@ -79,6 +79,12 @@ void Mirror::copy(const std::string &lfolder_, ProgressCallback progress)
         n_total = n;
         n_downloaded = 0;
         n_failed = 0;
+        n_new = 0;
+        n_changed = 0;
+        n_upToDate = 0;
+        m_copied = true;
+        m_arrived.clear();
+        m_unlistedArrived = 0;
         download_q = std::move(queue);
         m_nextFile = 0;
         m_fileRetries.clear();
@@ -188,6 +194,28 @@ void Mirror::finishFile(bool inPlace)
     statusmsg("Downloading files [" + std::to_string(done) + "/" + std::to_string(total) + "]");
 }
 
+void Mirror::fileCurrent()
+{
+    {
+        std::lock_guard<std::mutex> g(lock);
+        ++n_upToDate;
+    }
+    finishFile(true);
+}
+
+void Mirror::fileArrived(const FileNode &file, bool changed)
+{
+    {
+        std::lock_guard<std::mutex> g(lock);
+        ++(changed ? n_changed : n_new);
+        if (m_arrived.size() < CopyOutcome::MAX_LISTED)
+            m_arrived.push_back(ArrivedFile{file.fullpath(), localPathOf(file), changed});
+        else
+            ++m_unlistedArrived;
+    }
+    finishFile(true);
+}
+
 void Mirror::fileFailed(const FileNode &file, const std::string &cause, bool raised)
 {
     const std::string lpath = localPathOf(file);
@@ -262,13 +290,13 @@ void Mirror::download_file(FileJob job)
             const std::uint64_t size = present->size;
             if (known) {
                 if (known->current(file.date, file.size, size)) {
-                    finishFile(true);
+                    fileCurrent();
                     return;
                 }
                 force = true;  // revised on the server, or the local copy changed
             } else if (getKB(size) == file.size) {
                 m_record.put(key, FetchRecord::Entry{file.date, file.size, size});
-                finishFile(true);
+                fileCurrent();
                 return;
             }
         }
@@ -294,7 +322,10 @@ void Mirror::download_file(FileJob job)
         const remote::DownloadResult r = mutil::download(baseurl, rpath, platform::toUtf8(local), _msg, o);
         if (r.inPlace()) {
             m_record.put(key, FetchRecord::Entry{file.date, file.size, r.bytes});
-            finishFile(true);
+            if (r.outcome == remote::DownloadResult::Outcome::Kept)
+                fileCurrent();
+            else  // a file that was there before, in any state, was replaced
+                fileArrived(file, present && !present->isFolder);
             return;
         }
         if (shouldstop)

@@ -180,6 +180,8 @@ TEST_F(MirrorWindowTest, FormHasItsWidgetsInOrderWithGeometryAndFirstTexts)
         {"tProgress", {10, 100, 371, 20}, "Press start to download"},
         {"tFrom", {50, 40, 421, 20}, "/ftp/Meeting/"},
         {"tTo", {50, 60, 421, 20}, "/tmp/x"},
+        // Beside the form: what runs brought, how far a stopped one got.
+        {"tSummary", {10, 80, 381, 20}, ""},
     };
     QStringList order;
     for (QObject *c : w.children())
@@ -213,7 +215,7 @@ TEST_F(MirrorWindowTest, FormHasItsWidgetsInOrderWithGeometryAndFirstTexts)
     EXPECT_EQ(w.pBar1->value(), 0);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.state, STATE_READY);
-    EXPECT_EQ(w.windowTitle(), "Download Folder");
+    EXPECT_EQ(w.windowTitle(), "Download Folder - Meeting");
 }
 
 TEST_F(MirrorWindowTest, LongPathsKeepTheirTextAndShowBothEnds)
@@ -242,9 +244,13 @@ TEST_F(MirrorWindowTest, TitleNamesTheMeetingOfTheLastFolder)
     const std::vector<std::pair<std::string, QString>> cases = {
         {"/ftp/tsg_sa/WG2_Arch/TSGS2_165_Hyderabad_2024-10/", "Download Folder - SA2#165"},
         {"/ftp/tsg_sa/WG2_Arch/TSGS2_165_Hyderabad_2024-10", "Download Folder - SA2#165"},
-        {"/ftp/tsg_sa/WG2_Arch/TSGS2_165_Hyderabad_2024-10/Docs/", "Download Folder"},
-        {"/ftp/tsg_sa/WG2_Arch/", "Download Folder"},
+        {"/ftp/tsg_sa/WG2_Arch/TSGS2_165_Hyderabad_2024-10/Docs/", "Download Folder - SA2#165 Docs"},
+        {"/ftp/tsg_sa/WG2_Arch/TSGS2_160_Xiamen/Inbox/Drafts", "Download Folder - SA2#160 Drafts"},
+        {"/ftp/tsg_ran/WG1_RL1/TSGR1_118b/Docs/", "Download Folder - RAN1#118b Docs"},
+        {"/ftp/tsg_sa/WG2_Arch/", "Download Folder - WG2_Arch"},
+        {"/ftp/Specs/archive/23_series/23.501/", "Download Folder - 23.501"},
         {"/", "Download Folder"},
+        {"", "Download Folder"},
     };
     for (const auto &[rfp, title] : cases)
         EXPECT_EQ(mirrorWindow::windowTitleFor(rfp), title) << rfp;
