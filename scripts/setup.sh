@@ -29,6 +29,9 @@ PACKAGES=(
   clang libclang-rt-14-dev llvm
   # A throw-away Kerberos realm for the proxy tests' Negotiate exchange.
   krb5-kdc krb5-admin-server krb5-user libkrb5-dev
+  # A real forward proxy (open, Basic, Digest) for the proxy tests and the
+  # proxy benchmark.
+  squid
 )
 
 # scripts/windows-check.sh: the mingw-w64 cross compiler and Wine. wine64
