@@ -151,13 +151,11 @@ bool SquidProxy::start()
              << "auth_param basic children 3\n";
     } else if (m_config.auth == Auth::Digest) {
         writeFile(passwd, m_config.user + ":" + m_config.password + "\n");
-        // squid gives out a new nonce after 50 uses by default, each change
-        // another 407; set high, every 407 left is one that a client
-        // could have saved.
+        // Set high, every 407 left is one that a client could have saved.
         conf << "auth_param digest program " << DIGEST_HELPER << " " << passwd << "\n"
              << "auth_param digest realm kestrune\n"
              << "auth_param digest children 3\n"
-             << "auth_param digest nonce_max_count 1000000\n";
+             << "auth_param digest nonce_max_count " << m_config.digestNonceMaxCount << "\n";
     }
     ::chmod(passwd.c_str(), 0644);
     conf << "acl CONNECT method CONNECT\n";

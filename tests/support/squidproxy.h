@@ -19,6 +19,9 @@ public:
         std::string password = "s3cret";
         bool denyConnect = false;        // CONNECT is refused (403)
         std::string deniedPathPrefix;    // requests for paths beginning so get 403
+        // Uses of a Digest nonce before squid gives out a new one (each
+        // change a 407 with stale=true); squid's own default is 50.
+        int digestNonceMaxCount = 1000000;
     };
 
     // Whether squid and its sign-in helpers are installed.
