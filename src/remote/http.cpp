@@ -464,7 +464,11 @@ HttpResponse attempt(Client &client, const ProxyEntry &hop, const std::string &u
         curl_off_t waited = 0;
         curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &waited);
         const long seconds = std::max(1L, long((waited + 500000) / 1000000));
-        const bool connecting = connectedAfter == 0 || std::strncmp(errbuf, "Connection timed out", 20) == 0;
+        // libcurl checks the rate only once connected; a connection kept
+        // from before may show a connect time of 0.
+        const bool slow = std::strncmp(errbuf, "Operation too slow", 18) == 0;
+        const bool connecting =
+            !slow && (connectedAfter == 0 || std::strncmp(errbuf, "Connection timed out", 20) == 0);
         if (connecting && !hop.direct && connectedAfter == 0)
             throw ProxyUnreachable{connectTimeoutText("proxy " + hop.hostPort, seconds)};
         if (connecting && !hop.direct)
