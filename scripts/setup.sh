@@ -12,6 +12,9 @@ PACKAGES=(
   qtbase5-dev qtbase5-dev-tools libqt5svg5 libqt5sql5-sqlite
   libcurl4-openssl-dev libzip-dev libpacparser-dev
   libproxy-dev libproxy1-plugin-gsettings libproxy1-plugin-kconfig libproxy1-plugin-webkit
+  # GNOME's proxy settings read directly, to name a proxy script that
+  # libproxy could not fetch.
+  libglib2.0-dev
   libgtest-dev libbenchmark-dev libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
   zip unzip xz-utils python3 time
   # The walks' virtual display (xvfb-run needs xauth, which xvfb only
@@ -29,6 +32,9 @@ PACKAGES=(
   clang libclang-rt-14-dev llvm
   # A throw-away Kerberos realm for the proxy tests' Negotiate exchange.
   krb5-kdc krb5-admin-server krb5-user libkrb5-dev
+  # A real forward proxy (open, Basic, Digest) for the proxy tests and the
+  # proxy benchmark.
+  squid
 )
 
 # scripts/windows-check.sh: the mingw-w64 cross compiler and Wine. wine64

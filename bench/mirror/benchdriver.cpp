@@ -8,11 +8,22 @@
 //              has ended, and what it left
 //   big        one 1 GiB file: peak memory of the mirror process
 //   discovery  100,000 files in 1,000 folders: peak memory of the search
+//   proxy      the tree through squid (open, Basic, Digest): wall time and
+//              the proxy's 407 answers; Digest against Basic as a ratio
+//   failover   20 files through a proxy list whose first entry drops
+//              connection attempts, against the working proxy alone
 #include "listingserver.h"
+#include "squidproxy.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <cstdio>
@@ -90,9 +101,14 @@ void printRun(const Run &r)
     std::printf("  exit %d, process wall %.3f s\n", r.exitCode, r.wall);
 }
 
-void benchTree(bool busyFiles)
+struct BenchTree {
+    int nfolders = 0;
+    int nfiles = 0;
+    int busy = 0;
+};
+
+BenchTree addBenchTree(testsupport::ListingServer &server, bool busyFiles)
 {
-    testsupport::ListingServer server;
     std::mt19937 rng(42);
     std::uniform_int_distribution<int> size(1024, 50 * 1024);
     // 1 + 10 + 190 folders; 15 files in each of the 200 below the root.
@@ -115,7 +131,14 @@ void benchTree(bool busyFiles)
             }
         }
     }
-    const int nfolders = int(folders.size()) + 1;
+    return BenchTree{int(folders.size()) + 1, nfiles, busy};
+}
+
+void benchTree(bool busyFiles)
+{
+    testsupport::ListingServer server;
+    const BenchTree tree = addBenchTree(server, busyFiles);
+    const int nfolders = tree.nfolders, nfiles = tree.nfiles, busy = tree.busy;
     server.setLatencyMs(LATENCY_MS);
 
     const fs::path local = freshFolder("tree");
@@ -154,6 +177,175 @@ void benchTree(bool busyFiles)
                 server.listingRequestCount(), server.fileRequestCount(), LATENCY_MS, WORKERS, floor2,
                 r.wall / floor2);
     fs::remove_all(local);
+}
+
+// The first line of the output that begins with `prefix`.
+std::string lineOf(const std::string &output, const std::string &prefix)
+{
+    const auto at = output.find(prefix);
+    return at == std::string::npos ? std::string("(none)") : output.substr(at, output.find('\n', at) - at);
+}
+
+// A loopback relay in front of a proxy that holds each piece a client sends
+// for `delayMs` before passing it on: a request (and so every round trip
+// to the proxy, its 407 answers too) costs that much, as on a network.
+class DelayedRelay {
+public:
+    DelayedRelay(int targetPort, int delayMs) : m_target(targetPort), m_delayMs(delayMs)
+    {
+        m_listen = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0
+            || listen(m_listen, 64) != 0 || getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &length) != 0)
+            std::exit(3);
+        m_port = ntohs(a.sin_port);
+        m_acceptor = std::thread([this] { acceptLoop(); });
+    }
+    ~DelayedRelay()
+    {
+        m_stopping = true;
+        shutdown(m_listen, SHUT_RDWR);
+        close(m_listen);
+        m_acceptor.join();
+        for (auto &t : m_pumps)
+            t.join();
+    }
+    int port() const { return m_port; }
+
+private:
+    void acceptLoop()
+    {
+        for (;;) {
+            const int client = accept(m_listen, nullptr, nullptr);
+            if (client < 0)
+                return;
+            const int upstream = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(std::uint16_t(m_target));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (connect(upstream, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+                close(client);
+                close(upstream);
+                continue;
+            }
+            const int one = 1;
+            setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            setsockopt(upstream, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            m_pumps.emplace_back([this, client, upstream] { pump(client, upstream, m_delayMs); });
+            m_pumps.emplace_back([this, client, upstream] { pump(upstream, client, 0); });
+        }
+    }
+    static void pump(int from, int to, int delayMs)
+    {
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = read(from, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            if (delayMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            if (write(to, buf, size_t(n)) != n)
+                break;
+        }
+        shutdown(to, SHUT_WR);
+        shutdown(from, SHUT_RD);
+    }
+
+    int m_target;
+    int m_delayMs;
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_acceptor;
+    std::vector<std::thread> m_pumps;
+};
+
+void benchProxy()
+{
+    using testsupport::SquidProxy;
+    if (!SquidProxy::available()) {
+        std::printf("== proxy: squid is not installed (scripts/setup.sh installs it)\n");
+        return;
+    }
+    testsupport::ListingServer server;
+    const BenchTree tree = addBenchTree(server, false);
+    // The time goes on the way to the proxy, so that a 407 costs as much as
+    // an answer.
+    std::printf("== tree through squid: %d folders, %d files, %d ms per request on the way to the proxy\n",
+                tree.nfolders, tree.nfiles, LATENCY_MS);
+    struct Setup {
+        const char *name;
+        SquidProxy::Auth auth;
+        int nonceMaxCount;
+    };
+    const Setup setups[] = {
+        {"open", SquidProxy::Auth::Open, 0},
+        {"Basic", SquidProxy::Auth::Basic, 0},
+        {"Digest", SquidProxy::Auth::Digest, 1000000},
+        {"Digest, squid's default nonce_max_count 50", SquidProxy::Auth::Digest, 50},
+    };
+    double basic = 0, digest = 0;
+    for (const auto &setup : setups) {
+        SquidProxy::Config config;
+        config.auth = setup.auth;
+        if (setup.nonceMaxCount)
+            config.digestNonceMaxCount = setup.nonceMaxCount;
+        SquidProxy proxy(config);
+        DelayedRelay relay(proxy.port(), LATENCY_MS);
+        std::string address = proxy.url();
+        address.replace(address.rfind(':') + 1, std::string::npos, std::to_string(relay.port()));
+        const fs::path local = freshFolder("proxy");
+        const Run r = runBench({"--quiet", "--proxy", address, server.baseUrl(), "/bench", local.string()});
+        const std::size_t answers = std::size_t(tree.nfolders + tree.nfiles);
+        const int ok = proxy.countStatus(200, answers);
+        const int challenged = proxy.countStatus(407);
+        std::printf("-- %s: exit %d, wall %.3f s; %s; proxy answers: %d x 200, %d x 407\n", setup.name, r.exitCode,
+                    r.wall, lineOf(r.output, "copy:").c_str(), ok, challenged);
+        if (setup.auth == SquidProxy::Auth::Basic)
+            basic = r.wall;
+        else if (setup.auth == SquidProxy::Auth::Digest && setup.nonceMaxCount == 1000000)
+            digest = r.wall;
+        fs::remove_all(local);
+    }
+    if (basic > 0)
+        std::printf("  Digest / Basic wall time: %.3f\n", digest / basic);
+}
+
+void benchFailover()
+{
+    using testsupport::SquidProxy;
+    if (!SquidProxy::available()) {
+        std::printf("== failover: squid is not installed (scripts/setup.sh installs it)\n");
+        return;
+    }
+    testsupport::ListingServer server;
+    for (int i = 0; i < 20; ++i)
+        server.addFile("/fo/doc" + std::to_string(i) + ".zip", std::string(4000, 'f'));
+    server.setLatencyMs(LATENCY_MS);
+    SquidProxy proxy;
+    testsupport::SilentPort dead;
+    std::printf("== failover: 20 files, %d ms per response\n", LATENCY_MS);
+    double alone = 0;
+    for (const auto &[name, address] :
+         {std::pair<std::string, std::string>{"working proxy alone", proxy.url()},
+          {"PROXY dead; PROXY working; DIRECT", "http://" + dead.address() + ";" + proxy.url() + ";DIRECT"}}) {
+        const fs::path local = freshFolder("failover");
+        const Run r = runBench({"--proxy", address, server.baseUrl(), "/fo", local.string()});
+        std::printf("-- %s: exit %d, wall %.3f s; %s\n", name.c_str(), r.exitCode, r.wall,
+                    lineOf(r.output, "copy:").c_str());
+        const std::string said = lineOf(r.output, "proxy " + dead.address());
+        if (said != "(none)")
+            std::printf("   said: %s\n", said.c_str());
+        if (alone == 0)
+            alone = r.wall;
+        else
+            std::printf("  time to fail over: %.3f s more than the working proxy alone\n", r.wall - alone);
+        fs::remove_all(local);
+    }
 }
 
 void benchSignal()
@@ -236,6 +428,10 @@ int main(int argc, char **argv)
             benchBig();
         else if (w == "discovery")
             benchDiscovery();
+        else if (w == "proxy")
+            benchProxy();
+        else if (w == "failover")
+            benchFailover();
         else
             std::cerr << "unknown benchmark: " << w << "\n";
         std::fflush(stdout);

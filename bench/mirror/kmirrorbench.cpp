@@ -1,9 +1,10 @@
-// kmirrorbench [--discover-only] [--quiet] BASEURL RFP LFOLDER
+// kmirrorbench [--discover-only] [--quiet] [--proxy ADDRESS] BASEURL RFP LFOLDER
 // Mirrors the remote folder RFP below BASEURL into LFOLDER as the mirror
 // window does, without a window. Exit status 0 when every file is in place,
 // 1 when some are not or the run failed (the cause on standard error), and
 // 128 + the signal when SIGINT or SIGTERM stopped it (transfers in flight
 // end at once; no temporary file stays).
+#include "mirror/mconfig.h"
 #include "mirror/mirror.h"
 #include "mirror/mutil.h"
 #include "platform/paths.h"
@@ -75,11 +76,13 @@ int run(int argc, char **argv)
             discoverOnly = true;
         else if (a == "--quiet")
             quiet = true;
+        else if (a == "--proxy" && i + 1 < argc)
+            mconfig::setProxyConfiguration(std::string(argv[++i]));
         else
             args.push_back(a);
     }
     if (args.size() != 3) {
-        std::cerr << "usage: kmirrorbench [--discover-only] [--quiet] BASEURL RFP LFOLDER\n";
+        std::cerr << "usage: kmirrorbench [--discover-only] [--quiet] [--proxy ADDRESS] BASEURL RFP LFOLDER\n";
         return 2;
     }
     const std::string &baseurl = args[0], &rfp = args[1], &lfolder = args[2];

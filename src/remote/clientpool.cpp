@@ -43,15 +43,29 @@ public:
         if (!c.curl) {
             c.curl = curl_easy_init();
             c.multi = curl_multi_init();
+            if (!c.curl) {
+                release(c);
+                throw HttpError("Can not create an HTTP client");
+            }
+            if (m_share)
+                curl_easy_setopt(c.curl, CURLOPT_SHARE, m_share);
         }
-        if (!c.curl) {
-            release(c);
-            throw HttpError("Can not create an HTTP client");
-        }
-        curl_easy_reset(c.curl);  // options only: the connections stay with the multi handle
+        // Not reset between requests (but see Client::resetBeforeUse): a
+        // reset would also forget what the handle learnt of a proxy's
+        // sign-in (the Digest nonce, the method picked), and every request
+        // would begin with a 407 again. Each request sets every option it
+        // uses instead.
+        return c;
+    }
+
+    void prepare(Client &c)
+    {
+        if (!c.resetBeforeUse)
+            return;
+        curl_easy_reset(c.curl);
         if (m_share)
             curl_easy_setopt(c.curl, CURLOPT_SHARE, m_share);
-        return c;
+        c.resetBeforeUse = false;
     }
 
     void give(Client c)
@@ -118,6 +132,11 @@ PooledClient::PooledClient() : m_client(pool().take()) {}
 PooledClient::~PooledClient()
 {
     pool().give(m_client);
+}
+
+void prepareClient(Client &client)
+{
+    pool().prepare(client);
 }
 
 void initClientPool()

@@ -9,6 +9,11 @@ namespace remote {
 struct Client {
     CURL *curl = nullptr;
     CURLM *multi = nullptr;
+    // The handle keeps what it learnt of a proxy's sign-in from one request
+    // to the next; after a Negotiate exchange it is reset instead, so that
+    // libcurl asks first and the next request on an authenticated
+    // connection carries no new token.
+    bool resetBeforeUse = false;
 };
 
 // A client of the pool for the length of one request.
@@ -18,11 +23,15 @@ public:
     ~PooledClient();
     PooledClient(const PooledClient &) = delete;
     PooledClient &operator=(const PooledClient &) = delete;
-    const Client &get() const { return m_client; }
+    Client &get() { return m_client; }
 
 private:
     Client m_client;
 };
+
+// Sets the handle's options back to libcurl's defaults (its connections
+// stay with the multi handle), when resetBeforeUse asks for it.
+void prepareClient(Client &client);
 
 // Sets up libcurl and the pool (see initNetwork()).
 void initClientPool();

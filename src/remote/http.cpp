@@ -2,8 +2,11 @@
 #include "remote/clientpool.h"
 #include "remote/filetime.h"
 #include "remote/netplatform.h"
+#include "remote/printline.h"
 #include "remote/proxyaddress.h"
+#include "remote/proxyanswer.h"
 #include "remote/proxyauth.h"
+#include "remote/proxyhealth.h"
 #include "remote/textutil.h"
 
 #include <curl/curl.h>
@@ -26,7 +29,6 @@ namespace remote {
 
 namespace {
 
-constexpr long CONNECT_TIMEOUT_S = 30;
 constexpr long MAX_REDIRECTS = 5;
 // Room set aside for a body by its Content-Length when no limit is given.
 constexpr std::size_t MAX_RESERVE_BYTES = 64 * 1024 * 1024;
@@ -121,7 +123,8 @@ struct Transfer {
         retry = proxyauth::nextPlan(plan, auth, response.headers);
         if (retry)
             return;
-        response.proxyRefusal = maskSecrets(proxyRefusalText(forwardingProxy->hostPort, response.headers, response.url),
+        response.proxyRefusal = maskSecrets(proxyRefusalText(forwardingProxy->hostPort, response.headers, response.url,
+                                                             forwardingProxy->user.has_value()),
                                             *route);
     }
 
@@ -313,9 +316,10 @@ struct ProxyUnreachable {
     std::string cause;
 };
 
-HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::string &url, const RequestOptions &options,
+HttpResponse attempt(Client &client, const ProxyEntry &hop, const std::string &url, const RequestOptions &options,
                      const StreamHandlers *handlers, const std::vector<ProxyEntry> &route, const proxyauth::Plan &plan)
 {
+    prepareClient(client);
     CURL *curl = client.curl;
     const auto fail = [&route](const std::string &text, FailureKind kind) {
         return HttpError(maskSecrets(text, route), kind);
@@ -330,7 +334,8 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, CONNECT_TIMEOUT_S);
+    const long connectSeconds = hop.direct ? options.connectSeconds : options.proxyConnectSeconds;
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectSeconds);
     // Only http and https are followed: a redirect elsewhere (ftp:, file:)
     // would fetch something the listing never named.
 #if LIBCURL_VERSION_NUM >= 0x075500
@@ -348,27 +353,23 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
     }
 #ifndef _WIN32
     const ExtraTrust trust = extraTrust();
-    if (!trust.empty() && tlsIsOpenSsl()) {
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, addTrust);
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &trust);
-    }
+    const bool addsTrust = !trust.empty() && tlsIsOpenSsl();
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, addsTrust ? addTrust : nullptr);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, addsTrust ? &trust : nullptr);
 #endif
     curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent().c_str());
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    if (options.acceptCompression)
-        curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-    if (options.cancel) {
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, options.cancel);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    }
-    if (options.timeoutSeconds > 0)
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.timeoutSeconds);
-    if (options.freshConnection)
-        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+    // The handle keeps its options from one request to the next (see
+    // ClientPool::take()): each of them is set here, on or off.
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, options.acceptCompression ? "gzip, deflate" : nullptr);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, options.cancel ? onProgress : nullptr);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, options.cancel);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, options.cancel ? 0L : 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.timeoutSeconds > 0 ? options.timeoutSeconds : 0L);
+    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, options.freshConnection ? 1L : 0L);
 
     // The route was chosen already: libcurl reads no proxy variable itself.
     const std::string proxyUrl = hop.url();
@@ -376,10 +377,9 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
     // The credentials go on their own, so that no URL and none of libcurl's
     // texts hold them, and any character may stand in them.
-    if (hop.user)
-        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, hop.user->c_str());
-    if (hop.password)
-        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, hop.password->c_str());
+    curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, hop.user ? hop.user->c_str() : nullptr);
+    curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, hop.password ? hop.password->c_str() : nullptr);
+    curl_easy_setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
     if (!hop.direct && (hop.scheme == "http" || hop.scheme == "https")) {
         // libcurl asks the proxy first and answers with the strongest
         // method it offers. Without a user name in the address only the
@@ -402,15 +402,22 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
     curl_slist *list = nullptr;
     for (const auto &[name, value] : options.headers)
         list = curl_slist_append(list, (name + ": " + value).c_str());
-    if (list)
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
 
     char errbuf[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
     const CURLcode rc = runTransfer(client, options.cancel);
+    // Nothing of this request's stays pointed at by the kept handle.
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     if (list)
         curl_slist_free_all(list);
 
+    if (t.auth.methods & CURLAUTH_NEGOTIATE) {
+        long offered = 0;
+        curl_easy_getinfo(curl, CURLINFO_PROXYAUTH_AVAIL, &offered);
+        client.resetBeforeUse = (offered & CURLAUTH_NEGOTIATE) != 0 || rc != CURLE_OK;
+    }
     if (t.error)
         std::rethrow_exception(t.error);
     t.noteFinal();
@@ -423,8 +430,20 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
         if (const auto again = proxyauth::nextPlan(plan, t.auth, t.response.headers))
             throw TryAgain{*again};
         proxyauth::learn(hop.hostPort, t.auth, 0, true);
-        throw HttpStatusError::withText(407, maskSecrets(proxyRefusalText(hop.hostPort, t.response.headers, url), route));
+        throw HttpStatusError::withText(
+            407, maskSecrets(proxyRefusalText(hop.hostPort, t.response.headers, url, hop.user.has_value()), route));
     }
+    if (!hop.direct && connectCode >= 400) {
+        // The proxy would not open the tunnel (its rules, or the server
+        // out of its reach): its answer is the failure, with its status.
+        const std::string reason = t.response.status == connectCode ? t.response.reason : std::string();
+        const auto retryAfter = t.response.header("Retry-After");
+        throw HttpStatusError::withText(
+            connectCode, maskSecrets(tunnelRefusalText(hop.hostPort, hostPortOf(url), connectCode, reason, url), route),
+            retryAfter ? parseRetryAfter(*retryAfter) : std::nullopt);
+    }
+    if (t.forwardingProxy && t.response.isError() && writtenByProxy(t.response.headers))
+        t.response.fromProxy = hop.hostPort;
     if (t.auth.methods && rc == CURLE_OK) {
         long offered = 0;
         curl_easy_getinfo(curl, CURLINFO_PROXYAUTH_AVAIL, &offered);
@@ -437,6 +456,28 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
                    FailureKind::Other);
     if (rc == CURLE_ABORTED_BY_CALLBACK)
         throw fail("Transfer cancelled: " + url, FailureKind::Cancelled);
+    if (rc == CURLE_OPERATION_TIMEDOUT && t.response.status == 0) {
+        // No answer at all: was the connection (to the proxy or the server)
+        // never taken, rather than a transfer that stalled?
+        curl_off_t connectedAfter = 0;
+        curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectedAfter);
+        curl_off_t waited = 0;
+        curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &waited);
+        const long seconds = std::max(1L, long((waited + 500000) / 1000000));
+        // libcurl checks the rate only once connected; a connection kept
+        // from before may show a connect time of 0.
+        const bool slow = std::strncmp(errbuf, "Operation too slow", 18) == 0;
+        const bool connecting =
+            !slow && (connectedAfter == 0 || std::strncmp(errbuf, "Connection timed out", 20) == 0);
+        if (connecting && !hop.direct && connectedAfter == 0)
+            throw ProxyUnreachable{connectTimeoutText("proxy " + hop.hostPort, seconds)};
+        if (connecting && !hop.direct)
+            throw fail("The proxy " + hop.hostPort + " opened no tunnel to " + hostPortOf(url) + " within "
+                           + std::to_string(seconds) + " s: " + url,
+                       FailureKind::TimedOut);
+        if (connecting)
+            throw fail(connectTimeoutText("server " + hostPortOf(url), seconds) + ": " + url, FailureKind::TimedOut);
+    }
     if (!hop.direct && !t.headersDelivered && t.response.status == 0) {
         if (rc == CURLE_COULDNT_RESOLVE_PROXY)
             throw ProxyUnreachable{"proxy " + hop.hostPort + " could not be resolved"};
@@ -478,7 +519,8 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
     // A window shows before the proxy is known; its requests wait for it.
     if (!proxy.awaitDiscovery(options.cancel))
         throw HttpError("Transfer cancelled: " + url, FailureKind::Cancelled);
-    const std::vector<ProxyEntry> route = routeFor(proxy, url, options);
+    // Entries that could not be reached lately come last.
+    const std::vector<ProxyEntry> route = workingFirst(routeFor(proxy, url, options));
     PooledClient client;
     std::string causes;
     for (const ProxyEntry &hop : route) {
@@ -488,14 +530,23 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
             proxyauth::Plan plan;
             for (;;) {
                 try {
-                    return attempt(client.get(), hop, url, options, handlers, route, plan);
+                    HttpResponse response = attempt(client.get(), hop, url, options, handlers, route, plan);
+                    markProxyUp(hop);
+                    return response;
                 } catch (const TryAgain &again) {
                     plan = again.plan;
+                } catch (const HttpError &) {
+                    markProxyUp(hop);  // it was reached: the failure is another's
+                    throw;
                 }
             }
         } catch (const ProxyUnreachable &e) {
-            // The next entry of a list (a PAC answer's), if any.
+            // The next entry of a list (a PAC answer's), if any; the whole
+            // process passes over this one for a while, said once.
             causes += (causes.empty() ? "" : "; ") + e.cause;
+            if (route.size() > 1 && markProxyDown(hop))
+                printLine(maskSecrets(e.cause, route) + ": the other entries of the proxy list go first for the next "
+                          + std::to_string(PROXY_DOWN_FOR.count()) + " minutes");
         }
     }
     throw HttpError(maskSecrets(causes + ": " + url, route), FailureKind::Connect);
@@ -539,14 +590,14 @@ std::optional<long> parseRetryAfter(const std::string &value)
     }
 }
 
-HttpStatusError::HttpStatusError(const std::string &text, long status)
-    : HttpError(text, FailureKind::Status), m_status(status)
+HttpStatusError::HttpStatusError(const std::string &text, long status, std::optional<long> retryAfterSeconds)
+    : HttpError(text, FailureKind::Status), m_status(status), m_retryAfter(retryAfterSeconds)
 {
 }
 
-HttpStatusError HttpStatusError::withText(long status, const std::string &text)
+HttpStatusError HttpStatusError::withText(long status, const std::string &text, std::optional<long> retryAfterSeconds)
 {
-    return HttpStatusError(text, status);
+    return HttpStatusError(text, status, retryAfterSeconds);
 }
 
 HttpStatusError HttpResponse::statusError() const
@@ -554,7 +605,10 @@ HttpStatusError HttpResponse::statusError() const
     if (proxyRefusal)
         return HttpStatusError::withText(status, *proxyRefusal);
     const auto retryAfter = header("Retry-After");
-    return HttpStatusError(status, reason, url, retryAfter ? parseRetryAfter(*retryAfter) : std::nullopt);
+    const auto seconds = retryAfter ? parseRetryAfter(*retryAfter) : std::nullopt;
+    if (fromProxy)
+        return HttpStatusError::withText(status, proxyAnswerText(*fromProxy, status, reason, url), seconds);
+    return HttpStatusError(status, reason, url, seconds);
 }
 
 std::optional<std::string> HttpResponse::header(const std::string &name) const

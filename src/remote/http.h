@@ -22,6 +22,9 @@ struct HttpResponse {
     // Set when a proxy answered 407 after every method libcurl could use
     // here: the failure's text, naming the proxy and what it offered.
     std::optional<std::string> proxyRefusal;
+    // The proxy ("host:port") that wrote this answer itself rather than
+    // passing on the server's (its own refusal, its error page).
+    std::optional<std::string> fromProxy;
 
     // The value of a header field, matched in any letter case.
     std::optional<std::string> header(const std::string &name) const;
@@ -39,6 +42,13 @@ constexpr std::size_t CHUNK_SIZE = 8192;
 // otherwise hold a worker for hours.
 constexpr long STALL_FLOOR_BYTES_PER_S = 1024;
 constexpr long STALL_SECONDS = 60;
+
+// How long a connection may take to open: to a server (its TLS handshake
+// included), and to a proxy, which on a company's network answers in
+// milliseconds when it is up. Short for a proxy, so that a list of three
+// whose first two are down is through within half a minute.
+constexpr long SERVER_CONNECT_SECONDS = 30;
+constexpr long PROXY_CONNECT_SECONDS = 5;
 
 struct StreamHandlers {
     // Called once status and header fields are known. Returning false drops
@@ -61,6 +71,10 @@ struct RequestOptions {
     // stallSeconds (waiting for the answer included).
     long stallSeconds = STALL_SECONDS;
     long stallFloor = STALL_FLOOR_BYTES_PER_S;
+    // Limits for opening a connection (see PROXY_CONNECT_SECONDS); through
+    // a proxy the limit covers the tunnel to the server too.
+    long connectSeconds = SERVER_CONNECT_SECONDS;
+    long proxyConnectSeconds = PROXY_CONNECT_SECONDS;
     // Connect directly even when the environment names a proxy.
     bool direct = false;
     // When set, the transfer is aborted at once (even while it stalls).

@@ -41,7 +41,8 @@ public:
     HttpStatusError(long status, const std::string &reason, const std::string &url,
                     std::optional<long> retryAfterSeconds = std::nullopt);
     // A failure whose text says more than the status line does.
-    static HttpStatusError withText(long status, const std::string &text);
+    static HttpStatusError withText(long status, const std::string &text,
+                                    std::optional<long> retryAfterSeconds = std::nullopt);
     long status() const { return m_status; }
     // 408, 429, 500, 502, 503 and 504: the server asks to come back later.
     bool transient() const override;
@@ -49,7 +50,7 @@ public:
     std::optional<long> retryAfter() const { return m_retryAfter; }
 
 private:
-    HttpStatusError(const std::string &text, long status);
+    HttpStatusError(const std::string &text, long status, std::optional<long> retryAfterSeconds);
 
     long m_status;
     std::optional<long> m_retryAfter;

@@ -114,12 +114,28 @@ std::string offeredMethods(const Headers &headers)
     return out;
 }
 
-std::string proxyRefusalText(const std::string &hostPort, const Headers &headers, const std::string &url)
+std::string proxyRefusalText(const std::string &hostPort, const Headers &headers, const std::string &url,
+                             bool userGiven)
 {
     std::string methods = offeredMethods(headers);
     if (methods.empty())
         methods = "no method named";
-    return "The proxy " + hostPort + " asks for authentication (" + methods + ") and did not accept this user: " + url;
+    if (userGiven)
+        return "The proxy " + hostPort + " asks for authentication (" + methods + ") and did not accept this user: "
+               + url;
+    // What the logon can answer with: Negotiate, and NTLM through SSPI.
+    bool logonCould = false;
+    const Features f = features();
+    for (const auto &n : offered(headers)) {
+        const std::string s = lower(n);
+        logonCould = logonCould || (s == "negotiate" && f.negotiate) || (s == "ntlm" && f.sspi);
+    }
+    if (logonCould)
+        return "The proxy " + hostPort + " asks for authentication (" + methods + ") and did not accept the logon: "
+               + url;
+    return "The proxy " + hostPort + " asks for a user name and password (" + methods
+           + "), which the logon can not give: the proxy address needs them, as http://user:password@" + hostPort
+           + ": " + url;
 }
 
 namespace proxyauth {

@@ -18,8 +18,11 @@ std::string proxyAuthenticationLine();
 std::string offeredMethods(const Headers &headers);
 
 // "The proxy {host:port} asks for authentication ({methods}) and did not
-// accept this user: {url}"
-std::string proxyRefusalText(const std::string &hostPort, const Headers &headers, const std::string &url);
+// accept this user: {url}". Without a user in the address, the logon was
+// refused, or (Basic, Digest) could not answer: the text says that the
+// address needs a user and password.
+std::string proxyRefusalText(const std::string &hostPort, const Headers &headers, const std::string &url,
+                             bool userGiven = true);
 
 namespace proxyauth {
 

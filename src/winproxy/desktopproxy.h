@@ -12,6 +12,9 @@ struct DesktopProxy {
     bool asked = false;               // a desktop was there to ask
     std::vector<std::string> entries; // in order of trial: proxy URLs and "DIRECT"
     std::string error;                // why there is no answer
+    // When the answer is a direct connection because the proxy script that
+    // the settings name could not be fetched: the one line that says so.
+    std::string notice;
 };
 
 // The desktop's proxies for a request of `url`, asked where the work can be

@@ -1,10 +1,14 @@
 #include "winproxy/desktopproxy.h"
 
+#include "remote/proxyaddress.h"
 #include "winproxy/bounded.h"
+#include "winproxy/desktoppacurl.h"
+#include "winproxy/pacclient.h"
 
 #include <proxy.h>
 
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 namespace winproxy {
@@ -33,6 +37,10 @@ std::string entryOf(const std::string &proxy)
     return proxy;
 }
 
+// The line of the child's answer that names the proxy script of the
+// settings, after an answer of a direct connection alone.
+const std::string PAC_LINE = "pac-script ";
+
 } // namespace
 
 DesktopProxy desktopProxyFor(const std::string &url, std::chrono::milliseconds limit)
@@ -52,6 +60,10 @@ DesktopProxy desktopProxyFor(const std::string &url, std::chrono::milliseconds l
             px_proxy_factory_free_proxies(proxies);
         }
         px_proxy_factory_free(factory);
+        // Read here too, where the settings are read afresh each time.
+        if (lines == "direct://\n")
+            if (const auto pacUrl = desktopPacUrl())
+                lines += PAC_LINE + *pacUrl + "\n";
         return lines;
     };
     std::string why;
@@ -68,11 +80,30 @@ DesktopProxy desktopProxyFor(const std::string &url, std::chrono::milliseconds l
         return result;
     }
     std::istringstream in(*lines);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
+    std::optional<std::string> pacUrl;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(PAC_LINE, 0) == 0)
+            pacUrl = line.substr(PAC_LINE.size());
+        else if (!line.empty())
             result.entries.push_back(entryOf(line));
+    }
     if (result.entries.empty())
         result.error = "the desktop's proxy settings could not be read";
+    // libproxy goes direct, without a word, when the script it was told
+    // of does not come (a 404, a server that is down): fetched once more
+    // here only to say so.
+    if (result.entries == std::vector<std::string>{"DIRECT"} && pacUrl) {
+        const PacScript fetched = fetchPacScript(*pacUrl);
+        if (!fetched.script) {
+            std::string why = fetched.error;
+            const std::string tail = ": " + *pacUrl;
+            if (why.size() > tail.size() && why.compare(why.size() - tail.size(), tail.size(), tail) == 0)
+                why.erase(why.size() - tail.size());
+            result.notice = "Can not access to pac_url " + remote::maskProxyPassword(*pacUrl) + " ("
+                            + remote::maskSecrets(why, *pacUrl)
+                            + "): the desktop's proxy script is not used, requests go without a proxy";
+        }
+    }
     return result;
 }
 

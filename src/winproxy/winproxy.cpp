@@ -123,8 +123,11 @@ std::optional<std::string> proxyFromElsewhere(const MessageCallback &_msg, std::
         print("Reason: " + remote::maskProxyPassword(desktop.error));
         return std::nullopt;
     }
-    if (desktop.entries.front() == "DIRECT")
+    if (desktop.entries.front() == "DIRECT") {
+        if (!desktop.notice.empty())
+            print(desktop.notice);
         return std::nullopt;
+    }
     const std::string address = joined(desktop.entries);
     showmsg("Proxy from the desktop settings (libproxy)", _msg);
     showmsg("proxy server: " + shown(firstOf(address)), _msg);

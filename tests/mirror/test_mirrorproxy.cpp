@@ -4,9 +4,12 @@
 #include "authproxy.h"
 #include "enginefixture.h"
 #include "mirror/mconfig.h"
+#include "remote/proxyhealth.h"
+#include "squidproxy.h"
 
 using namespace enginetest;
 using testsupport::AuthProxy;
+using testsupport::SquidProxy;
 
 namespace {
 
@@ -71,4 +74,37 @@ TEST_F(Engine, ARefusalFailsTheFolderOrFileWithoutRetries)
         EXPECT_EQ(m.find("Retrying"), std::string::npos) << m;
     EXPECT_EQ(server.requestsOf("/r/closed"), 0);
     EXPECT_EQ(server.requestsOf("/r/c.zip"), 0);
+}
+
+TEST_F(Engine, ThroughARealProxyTheWorkersSignInOnceAndPassOverADeadEntry)
+{
+    if (!SquidProxy::available())
+        GTEST_SKIP() << "squid is not installed (scripts/setup.sh installs it)";
+    remote::forgetProxiesDown();
+    for (int folder = 0; folder < 4; ++folder)
+        for (int file = 0; file < 10; ++file)
+            server.addFile("/m/f" + std::to_string(folder) + "/doc" + std::to_string(file) + ".zip",
+                           std::string(2000 + file, 'x'));
+    SquidProxy::Config config;
+    config.auth = SquidProxy::Auth::Digest;
+    SquidProxy proxy(config);
+    testsupport::SilentPort dead;
+    // A PAC answer's kind of list, its first proxy down behind a firewall.
+    ProxyFor through("http://" + dead.address() + ";" + proxy.url() + ";DIRECT");
+
+    Mirror mirror(rec.statusCallback(), rec.messageCallback());
+    const std::string output = run(mirror, "/m");
+    EXPECT_EQ(mirror.downloaded(), 40);
+    EXPECT_EQ(mirror.failed(), 0);
+    // Said once, whichever workers waited for it at the start.
+    size_t said = 0;
+    for (size_t at = output.find("did not take the connection"); at != std::string::npos;
+         at = output.find("did not take the connection", at + 1))
+        ++said;
+    EXPECT_EQ(said, 1u) << output;
+    // 45 answers (5 listings, 40 files); a 407 at most for each worker's
+    // client, none for the requests after it.
+    EXPECT_EQ(proxy.countStatus(200, 45), 45);
+    EXPECT_LE(proxy.countStatus(407), NUM_WORKERS + 1);
+    EXPECT_EQ(server.requestCount(), 45);
 }

@@ -130,12 +130,12 @@ TEST(ProxyRequests, AListIsTriedInTurn)
     EXPECT_EQ(names(remote::httpdir(through("http://" + refused1 + ";DIRECT"), std::string("/"), server.baseUrl())),
               "f.doc;");
     EXPECT_EQ(proxy.requestedUrls().size(), 1u);
-    // None serves: every one is named.
+    // None serves: every one is named, the one that was down already last.
     try {
         remote::httpdir(through(refused1 + ";" + refused2), std::string("/"), server.baseUrl());
         FAIL() << "no failure raised";
     } catch (const remote::HttpError &e) {
-        EXPECT_EQ(std::string(e.what()), "proxy " + refused1 + " refused the connection; proxy " + refused2
+        EXPECT_EQ(std::string(e.what()), "proxy " + refused2 + " refused the connection; proxy " + refused1
                                              + " refused the connection: " + server.baseUrl() + "/");
         EXPECT_TRUE(e.transient());
     }

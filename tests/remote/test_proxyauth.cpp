@@ -43,6 +43,18 @@ std::string refusal(const AuthProxy &proxy, const std::string &methods, const st
            + ") and did not accept this user: " + url;
 }
 
+// The refusal when the address names no user: the logon was refused, or
+// the proxy wants a password that only the address could give.
+std::string logonRefusal(const AuthProxy &proxy, const std::string &methods, bool logonCould, const std::string &url)
+{
+    if (logonCould)
+        return "The proxy " + proxy.address() + " asks for authentication (" + methods
+               + ") and did not accept the logon: " + url;
+    return "The proxy " + proxy.address() + " asks for a user name and password (" + methods
+           + "), which the logon can not give: the proxy address needs them, as http://user:password@"
+           + proxy.address() + ": " + url;
+}
+
 std::string listed(const remote::ProxySettings &proxy, const std::string &baseUrl)
 {
     try {
@@ -223,11 +235,12 @@ TEST_F(AuthFixture, WithoutAPasswordOnlyTheLogonAnswers)
     struct Case {
         std::vector<Method> offered;
         std::string methods;
+        bool logonCould;  // a method the logon answers with is among them
     };
     const Case cases[] = {
-        {{Method::Negotiate}, "Negotiate"},
-        {{Method::Basic}, "Basic"},
-        {{Method::NTLM, Method::Digest}, "NTLM, Digest"},
+        {{Method::Negotiate}, "Negotiate", true},
+        {{Method::Basic}, "Basic", false},
+        {{Method::NTLM, Method::Digest}, "NTLM, Digest", false},
     };
     for (const auto &c : cases) {
         AuthProxy proxy(c.offered, USER, PASSWORD);
@@ -242,7 +255,7 @@ TEST_F(AuthFixture, WithoutAPasswordOnlyTheLogonAnswers)
             } catch (const remote::HttpError &e) {
                 text = e.what();
             }
-            EXPECT_EQ(text, refusal(proxy, c.methods, base + "/d/"));
+            EXPECT_EQ(text, logonRefusal(proxy, c.methods, c.logonCould, base + "/d/"));
         }
         if (remote::proxyauth::negotiateIgnoresPassword()) {
             EXPECT_EQ(proxy.refusedCount(), 0) << schemesSent(proxy);

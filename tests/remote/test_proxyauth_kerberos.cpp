@@ -66,7 +66,7 @@ TEST(KerberosProxy, TheLogonsTicketAnswersNegotiate)
 
     // No ticket yet: refused, and said so.
     EXPECT_EQ(listed(settings, plain.baseUrl()),
-              "The proxy " + address + " asks for authentication (Negotiate) and did not accept this user: "
+              "The proxy " + address + " asks for authentication (Negotiate) and did not accept the logon: "
                   + plain.baseUrl() + "/d/");
 
     ASSERT_TRUE(realm.logOn());
@@ -97,6 +97,6 @@ TEST(KerberosProxy, TheLogonsTicketAnswersNegotiate)
     remote::ProxySettings otherSettings;
     otherSettings.setProxyConfiguration(otherAddress);
     EXPECT_EQ(listed(otherSettings, plain.baseUrl()),
-              "The proxy " + otherAddress + " asks for authentication (Negotiate) and did not accept this user: "
+              "The proxy " + otherAddress + " asks for authentication (Negotiate) and did not accept the logon: "
                   + plain.baseUrl() + "/d/");
 }

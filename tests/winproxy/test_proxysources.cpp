@@ -145,6 +145,16 @@ TEST(ProxySources, TheDesktopsSettingsAreReadThroughLibproxy)
     EXPECT_EQ(listed(pac.address, server.baseUrl()), std::vector<std::string>{"a.doc"});
     EXPECT_EQ(proxy.requestedUrls().size(), 1u);
 
+    // A script that is not there: libproxy goes direct, and one line says why.
+    writeSettings("mode='auto'\nautoconfig-url='" + server.baseUrl() + "/missing.pac'\n");
+    const auto missing = discover({});
+    EXPECT_EQ(missing.address, std::nullopt);
+    ASSERT_EQ(missing.printed.size(), 3u);
+    EXPECT_EQ(missing.printed[0].rfind("Can not access to pac_url " + server.baseUrl() + "/missing.pac (", 0), 0u)
+        << missing.printed[0];
+    EXPECT_NE(missing.printed[0].find("404"), std::string::npos) << missing.printed[0];
+    EXPECT_EQ(missing.printed[1], "Proxy server is not used.");
+
     // No proxy at all.
     writeSettings("mode='none'\n");
     EXPECT_EQ(discover({}).printed, (Lines{"Proxy server is not used.", "Setting proxy to None"}));
