@@ -1,0 +1,31 @@
+#pragma once
+// The user's last look at each folder (FolderLook), kept between runs in a
+// small SQLite file in the per-user folder. Losing it only means that the
+// next visit of each folder marks nothing.
+#include "veltrane/folderlook.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+
+class LookStore {
+public:
+    // An empty name keeps nothing.
+    explicit LookStore(std::string file);
+    // The per-user file; empty when the per-user folder can not be made.
+    static std::string perUserFile();
+
+    // The last look at the folder `path` below `base`, if one is known. A
+    // file that can not be read knows none.
+    std::optional<FolderLook> last(const QString &base, const QString &path) const;
+    // Keeps `look` as the folder's last one. A file that can not be written
+    // keeps nothing, quietly. The folders looked at longest ago go beyond
+    // MAX_FOLDERS.
+    void keep(const QString &base, const QString &path, const FolderLook &look) const;
+
+    static constexpr int MAX_FOLDERS = 20000;
+
+private:
+    std::string m_file;
+};
