@@ -30,9 +30,8 @@ void withDatabase(const std::string &file, const std::function<void(QSqlDatabase
             // most the last looks, never the file.
             query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
             query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-            query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS looks (base TEXT NOT NULL, path TEXT NOT NULL, "
-                                      "at INTEGER, newest INTEGER, at_newest TEXT, all_at_newest INTEGER, "
-                                      "PRIMARY KEY (base, path))"));
+            query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS looks (address TEXT PRIMARY KEY NOT NULL, "
+                                      "at INTEGER, newest INTEGER, at_newest TEXT, all_at_newest INTEGER)"));
             use(db);
             db.close();
         }
@@ -42,6 +41,13 @@ void withDatabase(const std::string &file, const std::function<void(QSqlDatabase
 
 // Names hold no line break that a listing could show as one entry.
 const QChar SEPARATOR = QLatin1Char('\n');
+
+// A folder is one whatever part of its address is the base: a typed address
+// makes the server's whole path the folder's.
+QString addressOf(const QString &base, const QString &path)
+{
+    return base + path;
+}
 
 } // namespace
 
@@ -63,10 +69,8 @@ std::optional<FolderLook> LookStore::last(const QString &base, const QString &pa
         return found;
     withDatabase(m_file, [&](QSqlDatabase &db) {
         QSqlQuery query(db);
-        query.prepare(QStringLiteral("SELECT at, newest, at_newest, all_at_newest FROM looks "
-                                     "WHERE base = ? AND path = ?"));
-        query.addBindValue(base);
-        query.addBindValue(path);
+        query.prepare(QStringLiteral("SELECT at, newest, at_newest, all_at_newest FROM looks WHERE address = ?"));
+        query.addBindValue(addressOf(base, path));
         if (!query.exec() || !query.next())
             return;
         FolderLook look;
@@ -87,9 +91,9 @@ void LookStore::keep(const QString &base, const QString &path, const FolderLook 
         return;
     withDatabase(m_file, [&](QSqlDatabase &db) {
         QSqlQuery query(db);
-        query.prepare(QStringLiteral("INSERT OR REPLACE INTO looks (base, path, at, newest, at_newest, all_at_newest) "
-                                     "VALUES (?, ?, ?, ?, ?, ?)"));
-        for (const QVariant &v : {QVariant(base), QVariant(path), QVariant(look.at), QVariant(look.newest),
+        query.prepare(QStringLiteral("INSERT OR REPLACE INTO looks (address, at, newest, at_newest, all_at_newest) "
+                                     "VALUES (?, ?, ?, ?, ?)"));
+        for (const QVariant &v : {QVariant(addressOf(base, path)), QVariant(look.at), QVariant(look.newest),
                                   QVariant(look.atNewest.join(SEPARATOR)), QVariant(look.allAtNewest ? 1 : 0)})
             query.addBindValue(v);
         query.exec();

@@ -16,8 +16,9 @@ public:
     // The per-user file; empty when the per-user folder can not be made.
     static std::string perUserFile();
 
-    // The last look at the folder `path` below `base`, if one is known. A
-    // file that can not be read knows none.
+    // The last look at the folder `path` below `base`, if one is known (the
+    // folder of one address, whichever part of it is the base). A file that
+    // can not be read knows none.
     std::optional<FolderLook> last(const QString &base, const QString &path) const;
     // Keeps `look` as the folder's last one. A file that can not be written
     // keeps nothing, quietly. The folders looked at longest ago go beyond

@@ -109,6 +109,8 @@ TEST(LookStore, KeepsTheLastLookPerFolderAndServer)
     EXPECT_EQ(store.last(a, "/Docs/"), first);
     EXPECT_EQ(store.last(b, "/Docs/"), other);
     EXPECT_FALSE(store.last(a, "/Docs/Inbox/"));
+    // The folder of one address, whatever part of it is the base.
+    EXPECT_EQ(store.last("https://www.3gpp.org", "/ftp/Docs/"), other);
     // A later look takes the place of the earlier one, also for a new store
     // on the same file (the next run).
     const FolderLook later = folderlook::lookAt({file("x.doc", "2025/01/01 00:00")}, 300);
