@@ -44,9 +44,15 @@ QStyleOptionViewItem NewMarkDelegate::marked(const QStyleOptionViewItem &option,
     const qreal ratio = item.widget ? item.widget->devicePixelRatioF() : 1.0;
     // The inner delegate's own reading of the index adds no decoration of
     // its own (the model gives none), so this one stays.
+    if (m_dotSize != QSize(side, side) || m_dotRatio != ratio) {
+        m_dot = dot(side, ratio, true);
+        m_room = dot(side, ratio, false);
+        m_dotSize = QSize(side, side);
+        m_dotRatio = ratio;
+    }
     item.features |= QStyleOptionViewItem::HasDecoration;
-    item.icon = dot(side, ratio, isNew);
-    item.decorationSize = QSize(side, side);
+    item.icon = isNew ? m_dot : m_room;
+    item.decorationSize = m_dotSize;
     if (isNew)
         item.font.setBold(true);
     item.fontMetrics = QFontMetrics(item.font);

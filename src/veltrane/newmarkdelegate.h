@@ -1,4 +1,5 @@
 #pragma once
+#include <QIcon>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
@@ -24,4 +25,8 @@ private:
 
     QPointer<QAbstractItemDelegate> m_inner;
     bool m_marking = false;
+    // The dot and the room for it, made for one size and pixel ratio.
+    mutable QIcon m_dot, m_room;
+    mutable QSize m_dotSize;
+    mutable qreal m_dotRatio = 0;
 };
