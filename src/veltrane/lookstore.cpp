@@ -51,7 +51,7 @@ QString addressOf(const QString &base, const QString &path)
 
 } // namespace
 
-LookStore::LookStore(std::string file) : m_file(std::move(file)) {}
+LookStore::LookStore(std::string file, int maxFolders) : m_file(std::move(file)), m_maxFolders(maxFolders) {}
 
 std::string LookStore::perUserFile()
 {
@@ -101,11 +101,11 @@ void LookStore::keep(const QString &base, const QString &path, const FolderLook 
         // look pays for it.
         QSqlQuery count(db);
         if (count.exec(QStringLiteral("SELECT count(*) FROM looks")) && count.next()
-            && count.value(0).toLongLong() > MAX_FOLDERS + MAX_FOLDERS / 20) {
+            && count.value(0).toLongLong() > m_maxFolders + m_maxFolders / 20) {
             QSqlQuery prune(db);
             prune.prepare(QStringLiteral("DELETE FROM looks WHERE rowid NOT IN "
                                          "(SELECT rowid FROM looks ORDER BY at DESC LIMIT ?)"));
-            prune.addBindValue(MAX_FOLDERS);
+            prune.addBindValue(m_maxFolders);
             prune.exec();
         }
     });

@@ -11,8 +11,11 @@
 
 class LookStore {
 public:
-    // An empty name keeps nothing.
-    explicit LookStore(std::string file);
+    static constexpr int MAX_FOLDERS = 20000;
+
+    // An empty name keeps nothing. Beyond `maxFolders` the folders looked
+    // at longest ago are forgotten.
+    explicit LookStore(std::string file, int maxFolders = MAX_FOLDERS);
     // The per-user file; empty when the per-user folder can not be made.
     static std::string perUserFile();
 
@@ -21,12 +24,10 @@ public:
     // can not be read knows none.
     std::optional<FolderLook> last(const QString &base, const QString &path) const;
     // Keeps `look` as the folder's last one. A file that can not be written
-    // keeps nothing, quietly. The folders looked at longest ago go beyond
-    // MAX_FOLDERS.
+    // keeps nothing, quietly.
     void keep(const QString &base, const QString &path, const FolderLook &look) const;
-
-    static constexpr int MAX_FOLDERS = 20000;
 
 private:
     std::string m_file;
+    int m_maxFolders;
 };

@@ -4,6 +4,7 @@
 #include "veltrane/folderlook.h"
 #include "veltrane/lookstore.h"
 #include "veltrane/newmarkdelegate.h"
+#include "veltrane/urlcheck.h"
 
 #include <QDateTime>
 #include <QSignalBlocker>
@@ -73,7 +74,10 @@ void MainWindow::setNewOnly(bool only)
 
 void MainWindow::showTitle()
 {
-    const std::string caption = nameutil::folderCaption(cpath.toStdString());
+    // The folder's whole path on its server, whichever part of the address
+    // is the base: the archive's top ("/ftp/") is the top either way.
+    const std::string path = urlcheck::urlparse(baseurl.toStdString()).path + cpath.toStdString();
+    const std::string caption = path == "/ftp/" ? std::string() : nameutil::folderCaption(path);
     setWindowTitle(caption.empty() ? QStringLiteral("Veltrane")
                                    : QStringLiteral("Veltrane - %1").arg(QString::fromStdString(caption)));
 }

@@ -118,6 +118,20 @@ TEST(LookStore, KeepsTheLastLookPerFolderAndServer)
     EXPECT_EQ(LookStore(QDir(dir.path()).filePath("looks.db").toStdString()).last(a, "/Docs/"), later);
 }
 
+TEST(LookStore, ForgetsTheFoldersLookedAtLongestAgoBeyondItsBound)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const LookStore store(QDir(dir.path()).filePath("looks.db").toStdString(), 10);
+    for (int i = 1; i <= 12; ++i) {
+        FolderLook look;
+        look.at = i;
+        store.keep("http://h", QStringLiteral("/f%1/").arg(i), look);
+    }
+    for (int i = 1; i <= 12; ++i)
+        EXPECT_EQ(bool(store.last("http://h", QStringLiteral("/f%1/").arg(i))), i > 2) << i;
+}
+
 TEST(LookStore, AFileThatCanNotBeUsedKnowsNothingAndKeepsQuiet)
 {
     QTemporaryDir dir;

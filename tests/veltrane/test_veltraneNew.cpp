@@ -173,6 +173,7 @@ TEST(ExplorerTitle, NamesTheMeetingAndTheFolderShown)
         {DOCS + "Inbox/", "Veltrane - SA2#160 Inbox"},
         {"/ftp/tsg_sa/WG2_Arch/TSGS2_160_Xiamen/", "Veltrane - SA2#160"},
         {"/ftp/tsg_sa/WG2_Arch/", "Veltrane - WG2_Arch"},
+        {"/ftp/", "Veltrane"},  // the archive's top
         {"/", "Veltrane"},
     };
     for (const Case &c : cases) {
@@ -186,4 +187,11 @@ TEST(ExplorerTitle, NamesTheMeetingAndTheFolderShown)
     w.clickToFolder("/ftp/missing/");
     ASSERT_TRUE(idle(w));
     EXPECT_EQ(w.windowTitle(), "Veltrane");
+    // With the archive's top in the base address.
+    MainWindow top(QString::fromStdString(server.baseUrl()) + "/ftp", "/", downloads.path());
+    ASSERT_TRUE(idle(top));
+    EXPECT_EQ(top.windowTitle(), "Veltrane");
+    top.clickToFolder("/tsg_sa/WG2_Arch/TSGS2_160_Xiamen/Report/");
+    ASSERT_TRUE(idle(top));
+    EXPECT_EQ(top.windowTitle(), "Veltrane - SA2#160 Report");
 }
