@@ -487,7 +487,8 @@ int main(int argc, char **argv)
             check(cameHas(name), name + " is marked new, but was there before");
         const std::size_t toggled = explorer.mark();
         clickOn(place(explorer, "toggle new", m));
-        const std::string shown = status(explorer, "^status: 25 of " + std::to_string(tree.docsItems + 25) + " items$", toggled);
+        const std::string shown =
+            status(explorer, "^status: 25 of " + std::to_string(tree.docsItems + 25) + " items$", toggled);
         check(waitUntil([&] { return !printed(explorer, "row", toggled).empty(); }, STATUS_WAIT),
               "the rows shown by the toggle were not reported");
         for (const std::string &name : printed(explorer, "row", toggled))

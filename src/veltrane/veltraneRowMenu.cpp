@@ -131,7 +131,8 @@ std::optional<QString> MainWindow::localCopyOf(const QString &name, bool isFolde
     } catch (const std::exception &) {
         // No cache: only the download folder can hold a copy.
     }
-    const auto copy = localcopies::find(where, baseurl.toStdString(), cpath.toStdString(), name.toStdString(), isFolder);
+    const auto copy =
+        localcopies::find(where, baseurl.toStdString(), cpath.toStdString(), name.toStdString(), isFolder);
     if (!copy)
         return std::nullopt;
     return QString::fromStdString(*copy);

@@ -141,8 +141,8 @@ TEST(LookStore, AFileThatCanNotBeUsedKnowsNothingAndKeepsQuiet)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(std::string(4096, 'x').c_str(), 4096);
     f.close();
-    for (const std::string &file : {damaged.toStdString(), QDir(dir.path()).filePath("no/such/folder/looks.db").toStdString(),
-                                    std::string()}) {
+    const std::string missing = QDir(dir.path()).filePath("no/such/folder/looks.db").toStdString();
+    for (const std::string &file : {damaged.toStdString(), missing, std::string()}) {
         SCOPED_TRACE(file);
         const LookStore store(file);
         store.keep("http://h", "/", folderlook::lookAt(FIRST, 1));

@@ -137,7 +137,8 @@ TEST(FolderTableModel, NewEntriesSayItAndCanBeShownAloneUnderTheFilter)
         {"s2", false, {"S2-240001.zip", "s2-2400009.zip", "S2-2400010.zip"}},
         {"nothing", true, {}},
         {"", false,
-         {"archive", "Docs", "Inbox", "Agenda.docx", "readme.txt", "S2-240001.zip", "s2-2400009.zip", "S2-2400010.zip"}},
+         {"archive", "Docs", "Inbox", "Agenda.docx", "readme.txt", "S2-240001.zip", "s2-2400009.zip",
+          "S2-2400010.zip"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.filter.toStdString() + (c.newOnly ? " new" : ""));

@@ -99,7 +99,8 @@ TEST_F(NewSinceLastLook, RevisitedAfterDocumentsCameTheyAreMarkedAndTheToggleSho
     // looked at again in a later run.
     Strings added;
     for (int i = 100; i < 125; ++i) {
-        server.addFile(DOCS + document(i), "new doc", i == 100 ? "2024/10/14 19:00" : "2024/10/15 08:" + std::to_string(10 + i - 100));
+        const std::string date = i == 100 ? "2024/10/14 19:00" : "2024/10/15 08:" + std::to_string(i - 90);
+        server.addFile(DOCS + document(i), "new doc", date);
         added.push_back(document(i));
     }
     w = window();
@@ -108,7 +109,8 @@ TEST_F(NewSinceLastLook, RevisitedAfterDocumentsCameTheyAreMarkedAndTheToggleSho
     ASSERT_TRUE(w->newOnly->isEnabled());
     EXPECT_EQ(w->newOnly->text(), "25 new");
     const QModelIndex first = w->tableView->model()->index(guitest::rowNamed(w->tableView, "S2-2400100.zip"), 0);
-    EXPECT_TRUE(first.data(Qt::ToolTipRole).toString().startsWith("new since ")) << first.data(Qt::ToolTipRole).toString().toStdString();
+    const QString tip = first.data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.startsWith("new since ")) << tip.toStdString();
     // Painted with the marks (bold, the dot) without trouble.
     EXPECT_FALSE(w->tableView->viewport()->grab().isNull());
 
