@@ -12,10 +12,12 @@
 #include "zipwriter.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -447,6 +449,85 @@ int main(int argc, char **argv)
         return "window \"" + title + "\" said \"" + shown + "\", closed, its process ended";
     });
 
+    // Documents that came since the last look at Docs: the explorer marks
+    // them, and the toggle beside the filter shows them alone. A meeting
+    // week's archive answers in about 20 ms.
+    std::vector<std::string> came;
+    const auto cameHas = [&](const std::string &name) {
+        return std::find(came.begin(), came.end(), name) != came.end();
+    };
+    // The names of the places of `kind` ("row", "new") printed from `from` on.
+    const auto printed = [&](Followed &p, const std::string &kind, std::size_t from) {
+        std::vector<std::string> names;
+        const std::regex line("^place: " + kind + " (.*) -?\\d+ -?\\d+ \\d+ \\d+$");
+        const auto &all = p.lines();
+        for (std::size_t i = from; i < all.size(); ++i) {
+            std::smatch m;
+            if (std::regex_match(all[i], m, line))
+                names.push_back(m[1]);
+        }
+        return names;
+    };
+    ok = ok && walk.step("documents that came are marked new (Docs entered again)", [&] {
+        server.setLatencyMs(20);
+        for (int i = 0; i < 25; ++i) {
+            const std::string name = "S2-24091" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".zip";
+            server.addFile("/ftp" + DOCS + name, testzip::bytes({{"doc.docx", "new " + name}}),
+                           "2024/10/21 1" + std::to_string(i / 10) + ":" + std::to_string(10 + i));
+            came.push_back(name);
+        }
+        const std::size_t m = explorer.mark();
+        // The meeting's folder is shown, with Docs selected: entered again.
+        clickOn(row("Docs", 0), 2);
+        status(explorer, itemsIn(tree.docsItems + 25, SERVER_DOCS), m);
+        check(waitUntil([&] { return !printed(explorer, "new", m).empty(); }, STATUS_WAIT),
+              "no row in view is marked new");
+        const std::vector<std::string> marked = printed(explorer, "new", m);
+        for (const std::string &name : marked)
+            check(cameHas(name), name + " is marked new, but was there before");
+        const std::size_t toggled = explorer.mark();
+        clickOn(place(explorer, "toggle new", m));
+        const std::string shown =
+            status(explorer, "^status: 25 of " + std::to_string(tree.docsItems + 25) + " items$", toggled);
+        check(waitUntil([&] { return !printed(explorer, "row", toggled).empty(); }, STATUS_WAIT),
+              "the rows shown by the toggle were not reported");
+        for (const std::string &name : printed(explorer, "row", toggled))
+            check(cameHas(name), "the toggle shows " + name + ", which was there before");
+        shootSettled(w, outdir + "/explorer-new-100.png");
+        // The title names the meeting and the folder.
+        const std::string title = windowName(w);
+        check(title == "Veltrane - SA2#165 Docs", "the window's title is \"" + title + "\"");
+        return std::to_string(marked.size()) + " rows in view marked new, all of them among the 25; the toggle: \""
+               + shown + "\"; titled \"" + title + "\"";
+    });
+
+    const auto rightClickOn = [&](const Rect &r) {
+        xdotool({QStringLiteral("mousemove"), QString::number(r.centreX()), QString::number(r.centreY())});
+        xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    };
+    ok = ok && walk.step("a row's link copied (right-click, Copy link) opens the document (pasted address)", [&] {
+        const std::string name = came.at(3);
+        std::size_t m = explorer.mark();
+        rightClickOn(row(name, 0));
+        const Rect entry = place(explorer, "menu Copy link", m);
+        // The menu is a window of its own: the screen around the explorer.
+        const std::string menuShot = outdir + "/explorer-menu-100.png";
+        shoot(DefaultRootWindow(display()), menuShot);
+        QImage(QString::fromStdString(menuShot)).copy(0, 0, 900, 700).save(QString::fromStdString(menuShot));
+        clickOn(entry);
+        const std::string said = status(explorer, "^status: Link copied: ", m);
+        const std::string link = said.substr(said.find(": ") + 2);
+        check(link == base + DOCS + name, "the link copied is " + link + ", not " + base + DOCS + name);
+        m = explorer.mark();
+        const int before = server.requestsOf("/ftp" + DOCS + name);
+        clickOn(place(explorer, "address", 0));
+        pressKeys(w, {QStringLiteral("ctrl+a"), QStringLiteral("ctrl+v"), QStringLiteral("Return")});
+        status(explorer, "^status: Valid URL \\(" + literal(link) + "\\): Checking connection", m);
+        const std::string opened = status(explorer, "^status: Opening .*" + literal(name.substr(0, 10)), m);
+        check(server.requestsOf("/ftp" + DOCS + name) == before + 1, "the document was not fetched once");
+        return "\"" + said + "\"; pasted: \"" + opened + "\"";
+    });
+
     ok = ok && walk.step("window closed", [&] {
         shootSettled(w, outdir + "/explorer-100.png");
         walk.unwatch(explorer);
@@ -473,7 +554,10 @@ int main(int argc, char **argv)
               "no window titled Veltrane");
         const std::string shown = status(large, itemsIn(tree.meetingItems, MEETING), 0);
         shootSettled(big, outdir + "/explorer-200.png");
-        // A document number at this size too: its row shown and selected.
+        // A document number at this size too: its row shown and selected,
+        // in a Docs folder where three documents came since the last look.
+        for (const char *name : {"S2-2409130.zip", "S2-2409131.zip", "S2-2409132.zip"})
+            server.addFile("/ftp" + DOCS + name, testzip::bytes({{"doc.docx", name}}), "2024/10/22 09:00");
         const std::size_t m = large.mark();
         clickOn(place(large, "address", 0));
         pressKeys(big, {QStringLiteral("ctrl+a")});
@@ -481,6 +565,19 @@ int main(int argc, char **argv)
         pressKeys(big, {QStringLiteral("Return")});
         status(large, "^status: Opening .*S2-2409016", m);
         shootSettled(big, outdir + "/explorer-lookup-200.png");
+        // The three that came, alone, and a row's menu at this size.
+        const std::size_t toggled = large.mark();
+        clickOn(place(large, "toggle new", m));
+        status(large, "^status: 3 of " + std::to_string(tree.docsItems + 28) + " items$", toggled);
+        const Rect newRow = large.placeOf("new S2-2409131.zip", toggled, STATUS_WAIT);
+        shootSettled(big, outdir + "/explorer-new-200.png");
+        const std::size_t menu = large.mark();
+        rightClickOn(newRow);
+        place(large, "menu Copy link", menu);
+        const std::string menuShot = outdir + "/explorer-menu-200.png";
+        shoot(DefaultRootWindow(display()), menuShot);
+        QImage(QString::fromStdString(menuShot)).copy(0, 0, 1800, 1400).save(QString::fromStdString(menuShot));
+        pressKeys(big, {QStringLiteral("Escape")});
         walk.unwatch(large);
         closeWindow(big);
         check(large.waitEnded(20s), "the explorer still runs 20 s after its window was closed");

@@ -5,7 +5,9 @@
 # events). The explorer walk browses, goes back, forward and up, reloads,
 # filters, sorts, takes typed addresses, opens two meetings' reports of one
 # name and one uploaded anew (checking the text of what it opened),
-# downloads a file, sends a folder to a mirror window and closes; the
+# downloads a file, sends a folder to a mirror window, marks the documents
+# that came since the last look and shows them alone, copies a row's link
+# from its menu and opens it from the address field, and closes; the
 # mirror walk starts, stops, restarts, runs
 # to the end, opens the copy, runs again, and closes a window mid-download.
 # Each step is printed as it passes; the first that fails prints

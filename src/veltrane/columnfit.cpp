@@ -17,7 +17,8 @@ namespace {
 // the other columns scroll instead.
 const int LEAST_NAME_CHARS = 6;
 
-// A cell's whole text as its tool tip, only while the cell shows it cut.
+// A cell's whole text as its tool tip, only while the cell shows it cut;
+// the model's own tip for the cell after it.
 class TipWhenCut : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -34,8 +35,15 @@ public:
         // The room that the style gives the text when it paints the cell.
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         const int room = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).width() - 2 * margin;
+        QStringList tip;
         if (!item.text.isEmpty() && item.fontMetrics.horizontalAdvance(item.text) > room)
-            QToolTip::showText(event->globalPos(), item.text, view->viewport(), view->visualRect(index));
+            tip << item.text;
+        const QString own = index.data(Qt::ToolTipRole).toString();
+        if (!own.isEmpty())
+            tip << own;
+        if (!tip.isEmpty())
+            QToolTip::showText(event->globalPos(), tip.join(QLatin1Char('\n')), view->viewport(),
+                               view->visualRect(index));
         else
             QToolTip::hideText();
         return true;

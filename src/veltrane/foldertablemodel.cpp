@@ -30,8 +30,15 @@ int FolderTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant FolderTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole || index.row() >= mylist.size()
-        || index.column() >= int(FolderRow().size()))
+    if (!index.isValid() || index.row() >= mylist.size() || index.column() >= int(FolderRow().size()))
+        return QVariant();
+    if ((role == NewRole || role == Qt::ToolTipRole) && index.column() == 0) {
+        const bool isNew = m_marks.isNew(mylist.at(index.row())[0]);
+        if (role == NewRole)
+            return isNew;
+        return isNew ? QVariant(m_marks.tip()) : QVariant();
+    }
+    if (role != Qt::DisplayRole)
         return QVariant();
     return mylist.at(index.row())[size_t(index.column())];
 }
@@ -125,14 +132,33 @@ void FolderTableModel::setFilterText(const QString &text)
     endResetModel();
 }
 
+void FolderTableModel::setNewMarks(const NewMarks &marks)
+{
+    beginResetModel();
+    m_marks = marks;
+    arrange(m_order);
+    endResetModel();
+}
+
+void FolderTableModel::setNewOnly(bool only)
+{
+    if (only == m_newOnly)
+        return;
+    beginResetModel();
+    m_newOnly = only;
+    arrange(m_order);
+    endResetModel();
+}
+
 void FolderTableModel::arrange(const QVector<int> &from)
 {
     QVector<int> shown;
-    if (m_filter.isEmpty()) {
+    if (m_filter.isEmpty() && !m_newOnly) {
         shown = from;
     } else {
         for (int i : from)
-            if (m_rows.at(i)[0].contains(m_filter, Qt::CaseInsensitive))
+            if (m_rows.at(i)[0].contains(m_filter, Qt::CaseInsensitive)
+                && (!m_newOnly || m_marks.isNew(m_rows.at(i)[0])))
                 shown << i;
     }
     m_shown = shown;

@@ -1,4 +1,6 @@
 #pragma once
+#include "veltrane/newmarks.h"
+
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QVector>
@@ -13,10 +15,15 @@ using FolderRows = QVector<FolderRow>;
 // the folders before the files and orders each group by the column: names
 // naturally and without regard to case, dates by time, sizes by bytes; rows
 // that compare equal keep their listing order. A filter shows only the rows
-// whose name contains its text, without regard to case.
+// whose name contains its text, without regard to case. Entries new since
+// the last look (NewMarks) say so in their name's NewRole and tool tip, and
+// can be shown alone.
 class FolderTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // A name's: true when it is new since the last look.
+    static constexpr int NewRole = Qt::UserRole + 1;
+
     FolderTableModel(const FolderRows &mylist, const QStringList &header, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -33,6 +40,11 @@ public:
     QString filterText() const { return m_filter; }
     // Rows of the listing, shown or not.
     int totalCount() const { return m_rows.size(); }
+    // Resets the model, as the filter does.
+    void setNewMarks(const NewMarks &marks);
+    const NewMarks &newMarks() const { return m_marks; }
+    void setNewOnly(bool only);
+    bool newOnly() const { return m_newOnly; }
 
     // The rows shown, in table order.
     FolderRows mylist;
@@ -47,6 +59,8 @@ private:
     QVector<int> m_order;    // listing positions in sort order
     QVector<int> m_shown;    // listing positions of the rows shown
     QString m_filter;
+    NewMarks m_marks;
+    bool m_newOnly = false;
     // Sort keys, made for a column the first time it is sorted.
     QVector<QString> m_nameKeys;
     QVector<qint64> m_dateKeys;

@@ -13,6 +13,7 @@
 #include <QSpacerItem>
 #include <QStatusBar>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -74,6 +75,12 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     filterInput->setClearButtonEnabled(true);
     filterInput->setMaximumWidth(220);
     horizontalLayout->addWidget(filterInput, 1);
+    newOnly = new QToolButton(centralwidget);
+    newOnly->setObjectName(QStringLiteral("newOnly"));
+    newOnly->setCheckable(true);
+    newOnly->setAutoRaise(true);
+    newOnly->setEnabled(false);
+    horizontalLayout->addWidget(newOnly);
     labelFolderOpen = iconLabel(centralwidget, "labelFolderOpen");
     horizontalLayout->addWidget(labelFolderOpen);
     labelDownload = iconLabel(centralwidget, "labelDownload");
@@ -155,6 +162,7 @@ void Ui_MainWindow::retranslateUi(QMainWindow *MainWindow)
     labelDownload->setText(QCoreApplication::translate("MainWindow", "DL"));
     labelRefresh->setText(QCoreApplication::translate("MainWindow", "RF"));
     labelFolderIcon->setText(QCoreApplication::translate("MainWindow", "F"));
+    newOnly->setText(QCoreApplication::translate("MainWindow", "New"));
     // Each icon names what both of its clicks do.
     labelFolderIcon->setToolTip(QCoreApplication::translate(
         "MainWindow", "Click: go to the home folder\nRight-click: show which folder that is"));

@@ -9,11 +9,13 @@ class QMenuBar;
 class QSpacerItem;
 class QStatusBar;
 class QTableView;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 class BreadcrumbArea;
 
-// The explorer's form: address field, filter field and three icons,
+// The explorer's form: address field, filter field, the toggle that shows
+// only what is new, and three icons,
 // breadcrumb bar with the home icon, folder table and status bar.
 class Ui_MainWindow {
 public:
@@ -22,6 +24,7 @@ public:
     QHBoxLayout *horizontalLayout = nullptr;
     QLineEdit *textInput = nullptr;
     QLineEdit *filterInput = nullptr;
+    QToolButton *newOnly = nullptr;
     QLabel *labelFolderOpen = nullptr;
     QLabel *labelDownload = nullptr;
     QLabel *labelRefresh = nullptr;

@@ -98,8 +98,11 @@ std::string addressPath(const std::string &path)
         const QString c = text.mid(i, length);
         i += length;
         const QByteArray bytes = c.toUtf8();
-        // "%" would read as an escape, "#" and "?" would end the path.
-        const bool literal = c != QLatin1String("%") && c != QLatin1String("?") && pathChar.match(c).hasMatch();
+        // "%" would read as an escape, "#" and "?" would end the path; a
+        // blank would end the link where the text is pasted (a mail), and
+        // browsers show it escaped too.
+        const bool literal = c != QLatin1String("%") && c != QLatin1String("?") && c != QLatin1String(" ")
+            && pathChar.match(c).hasMatch();
         if (literal) {
             shown.append(bytes.constData(), size_t(bytes.size()));
             continue;

@@ -8,8 +8,9 @@ namespace urlcheck {
 
 // What a path may hold: word characters of any script and the marks that a
 // browser leaves unencoded in a path. Folder names of the archive hold
-// blanks, "+", "(", "&" and the like, and the address field shows them as
-// they are (see addressPath).
+// blanks, "+", "(", "&" and the like; a typed or pasted path may hold them
+// as they are, and the address field shows all but the blank so (see
+// addressPath).
 inline const std::string PATH_CHARS = R"([\w\-./?%&= !$'()*+,;:@~])";
 
 inline const std::string URL_PATTERN = R"(^(https?://)?(([a-zA-Z0-9-]+\.)+[a-zA-Z]{2,6}|(\d{1,3}\.){3}\d{1,3})(:\d+)?(/)"
@@ -33,9 +34,9 @@ UrlParts urlparse(const std::string &text);
 // is; a text whose escapes do not decode to UTF-8 is returned unchanged.
 std::string decodePath(const std::string &path);
 
-// A remote path (UTF-8, not encoded) as the address field shows it: readable,
-// but with "%", "#", "?", control characters and whatever else PATH_CHARS
-// leaves out percent-encoded, so that the text works in a browser and
+// A remote path (UTF-8, not encoded) as the address field shows it, as a
+// browser does: readable, but with "%", "#", "?", blanks, control characters
+// and whatever else PATH_CHARS leaves out percent-encoded, so that the text works in a browser and
 // decodePath of it gives `path` back.
 std::string addressPath(const std::string &path);
 

@@ -341,11 +341,17 @@ bool MainWindow::startMirror(const QString &base, const QString &rfp, const QStr
     return started;
 }
 
+namespace {
+
+const QString NO_DOWNLOAD_FOLDER = QStringLiteral("No download folder: the per-user folder could not be made; "
+                                                  "choose one with a right click on the download-folder icon");
+
+} // namespace
+
 void MainWindow::labelDownloadLeftClicked()
 {
     if (downloadfolder.isEmpty()) {
-        showmsg(QStringLiteral("No download folder: the per-user folder could not be made; "
-                               "choose one with a right click on the download-folder icon"));
+        showmsg(NO_DOWNLOAD_FOLDER);
         return;
     }
     const QModelIndexList selected = tableView->selectionModel()
@@ -366,6 +372,16 @@ void MainWindow::labelDownloadLeftClicked()
     QList<int> rows;
     for (const QModelIndex &index : selected)
         rows << index.row();
+    downloadRows(rows);
+}
+
+void MainWindow::downloadRows(const QList<int> &selectedRows)
+{
+    if (downloadfolder.isEmpty()) {
+        showmsg(NO_DOWNLOAD_FOLDER);
+        return;
+    }
+    QList<int> rows = selectedRows;
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
 

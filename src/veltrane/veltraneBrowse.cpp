@@ -65,6 +65,12 @@ void MainWindow::setupKeys()
     window.bind({QKeySequence(Qt::ALT | Qt::Key_Up), QKeySequence(Qt::Key_Backspace)}, [this] { goUp(); });
     window.bind({QKeySequence(Qt::Key_F5)}, refresh);
     window.bind({QKeySequence(Qt::CTRL | Qt::Key_F)}, find);
+    // As in a browser.
+    window.bind({QKeySequence(Qt::CTRL | Qt::Key_L), QKeySequence(Qt::Key_F6), QKeySequence(Qt::ALT | Qt::Key_D)},
+                [this] {
+                    textInput->setFocus(Qt::ShortcutFocusReason);
+                    textInput->selectAll();
+                });
     // Esc stops a document search first, then clears the filter.
     window.bind({QKeySequence(Qt::Key_Escape)}, [this] {
         if (!cancelSearch())
@@ -77,10 +83,19 @@ void MainWindow::setupKeys()
     KeyBinder table(tableView);
     table.bind({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, [this] { openCurrent(); },
                Qt::WidgetShortcut);
-    // Return in the filter field goes on to the rows it left.
+    table.bind({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, [this] { copyLinks(); }, Qt::WidgetShortcut);
+    table.bind(QKeySequence::keyBindings(QKeySequence::Copy), [this] { copyNames(); }, Qt::WidgetShortcut);
+    // Return in the filter field goes on to the rows it left; the one row
+    // that it leaves is opened.
     connect(filterInput, &QLineEdit::returnPressed, this, [this] {
         tableView->setFocus(Qt::OtherFocusReason);
-        if (!tableView->currentIndex().isValid() && tableView->model()->rowCount() > 0)
+        const int shown = tableView->model()->rowCount();
+        if (shown == 1 && m_tableShowsFolder) {
+            tableView->selectRow(0);
+            openRows({0}, 0);
+            return;
+        }
+        if (!tableView->currentIndex().isValid() && shown > 0)
             tableView->selectRow(0);
     });
 }
@@ -143,7 +158,7 @@ void MainWindow::showCount()
     const FolderTableModel *model = tableModel();
     if (!model)
         return;
-    if (model->filterText().isEmpty())
+    if (model->filterText().isEmpty() && !model->newOnly())
         showmsg(QStringLiteral("%1 items in %2").arg(QString::number(model->totalCount()), cpath));
     else
         showmsg(QStringLiteral("%1 of %2 items").arg(QString::number(model->rowCount()),

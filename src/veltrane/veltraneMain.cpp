@@ -5,6 +5,7 @@
 #include "remote/constants.h"
 #include "remote/utf8.h"
 #include "veltrane/breadcrumbarea.h"
+#include "veltrane/lookstore.h"
 #include "veltrane/veltraneconfig.h"
 #include "veltrane/veltranesettings.h"
 #include "veltrane/veltraneutil.h"
@@ -52,6 +53,8 @@ MainWindow::MainWindow(const QString &baseurl, const QString &path, const QStrin
     connect(filterInput, &QLineEdit::textChanged, this, &MainWindow::filterTextChanged);
     qApp->installEventFilter(this);
     setupKeys();
+    setupNewMarks();
+    setupRowMenu();
     // The keys that move through the rows act at once.
     tableView->setFocus(Qt::OtherFocusReason);
 
@@ -124,6 +127,7 @@ void MainWindow::displayUrl()
 {
     // Readable, yet Return on it, or a browser given it, finds this folder.
     setInput(baseurl + QString::fromStdString(veltraneutil::addressPath(cpath.toStdString())));
+    showTitle();
 }
 
 void MainWindow::displayFolder(const QString &folder)
@@ -185,6 +189,7 @@ void MainWindow::navigate(QString path, Move move, const std::optional<FolderRow
         filterInput->clear();
     }
     displayTable(data, header);
+    applyNewMarks(NewMarks());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ++m_busyLevels;
     // A bar left full by a download would say that the listing is done.
@@ -251,6 +256,7 @@ void MainWindow::navigationCompleted(quint64 navigation, bool ok, const Listing 
             displayFolder(cpath);
             data = m_shown->rows;
             displayTable(data, header);
+            applyNewMarks(m_newMarks);
             fitColumns();
             m_tableShowsFolder = true;
             if (const auto here = m_history.current())
@@ -264,7 +270,9 @@ void MainWindow::navigationCompleted(quint64 navigation, bool ok, const Listing 
     }
     showmsg(QStringLiteral("Retrieving %1 is done").arg(cpath));
     data = listing.rows;
+    lookAtFolder();
     displayTable(data, header);
+    applyNewMarks(m_newMarks);
     fitColumns();
     emit sigCursorRestore();
     m_shown = Shown{baseurl, cpath, data, m_history};
@@ -384,8 +392,10 @@ void main(std::optional<cmdline::Args> args, const std::optional<std::string> &p
         baseurl = last->baseurl.toStdString();
         path = last->path.toStdString();
     }
+    const LookStore looks(LookStore::perUserFile());
     MainWindow window(QString::fromStdString(baseurl), QString::fromStdString(path), QString::fromStdString(lfolder),
                       QString(), settings.get());
+    window.setLookStore(&looks);
     // Home is the archive's top unless the options name another folder,
     // wherever the last run ended.
     if (last)

@@ -4,6 +4,7 @@
 #include "remote/listing.h"
 #include "veltrane/docopen.h"
 #include "veltrane/navhistory.h"
+#include "veltrane/newmarks.h"
 #include "veltrane/openbatch.h"
 #include "veltrane/veltraneWindow.h"
 #include "widgets/elidedlabel.h"
@@ -23,6 +24,9 @@
 #include <vector>
 
 class ExplorerSettings;
+class LookStore;
+class NewMarkDelegate;
+class QMenu;
 
 // One segment of the breadcrumb; a press on it (any button but the mouse's
 // back and forward buttons) emits clicked. Given less room than its text
@@ -95,6 +99,36 @@ public:
     void openCurrent();
     // Shows only the rows whose name contains `text`, with the count.
     void filterTextChanged(const QString &text);
+
+    // Where the last look at each folder is kept (not owned); without one,
+    // nothing is marked new. Set before the event loop runs, so that the
+    // first folder is looked at with it.
+    void setLookStore(const LookStore *looks) { m_looks = looks; }
+    // What the folder shown has that is new since the last look at it.
+    const NewMarks &newMarks() const { return m_newMarks; }
+    // Shows only the rows new since the last look (with the filter's text),
+    // with the count; the toggle beside the filter.
+    void setNewOnly(bool only);
+
+    // A row's menu, for the rows selected (a right-click on a row that is
+    // not selected selects it alone first). `pos` is in the table's
+    // viewport.
+    void showRowMenu(const QPoint &pos);
+    QMenu *rowMenu() const { return m_rowMenu; }
+    // The full, percent-encoded address of the entry `name` of the folder
+    // shown (a folder's with its "/").
+    QString linkOf(const QString &name, bool isFolder) const;
+    // The selected rows' addresses, or names, one a line, to the clipboard.
+    void copyLinks();
+    void copyNames();
+    // Opens the folder that holds the local copy of the current row (in the
+    // download folder, a mirror below it or the cache), if there is one.
+    void showInFolder();
+    // The local copy of the entry, if the user has one (localcopies).
+    std::optional<QString> localCopyOf(const QString &name, bool isFolder) const;
+    // The download icon's work for `rows` (table rows): files go to the
+    // download folder, each folder to a mirror window of its own.
+    void downloadRows(const QList<int> &rows);
 
     // The status text and progress of a background task; once the window is
     // gone, they go nowhere. The window's cancel flag stops the transfers in
@@ -209,6 +243,15 @@ private:
     // Stops the document search under way, if any; true when there was one.
     bool cancelSearch();
     void setupKeys();
+    void setupNewMarks();
+    void setupRowMenu();
+    // The look at the folder just listed: the marks against the last one,
+    // then this one kept in its place.
+    void lookAtFolder();
+    // Marks to the table and the toggle (unchecked): the folder's shown, or
+    // none while one loads.
+    void applyNewMarks(const NewMarks &marks);
+    void showTitle();
     ViewState viewState() const;
     void restoreView(const ViewState &view);
     void selectNames(const QStringList &names, const QString &current);
@@ -254,6 +297,10 @@ private:
     QString m_selectAfterLoad;        // the folder that a move up came from
     QStringList m_pressSelection;     // see rememberPressSelection
     ExplorerSettings *m_settings = nullptr;
+    const LookStore *m_looks = nullptr;
+    NewMarks m_newMarks;  // of the folder shown
+    NewMarkDelegate *m_markDelegate = nullptr;
+    QMenu *m_rowMenu = nullptr;
 };
 
 namespace veltraneMain {

@@ -1,5 +1,6 @@
 #include "veltrane/veltraneplaces.h"
 
+#include "veltrane/foldertablemodel.h"
 #include "veltrane/ui_veltrane.h"
 #include "widgets/placeecho.h"
 
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QToolButton>
 #include <QTableView>
 
 namespace {
@@ -33,9 +35,11 @@ QVector<PlaceEcho::Place> titles(QHeaderView *header)
     return places;
 }
 
-// The name cells of the rows in view, by the name they show.
-QVector<PlaceEcho::Place> rows(QTableView *table)
+// The name cells of the rows in view, by the name they show; with `prefix`
+// "new ", those of the rows marked new since the last look alone.
+QVector<PlaceEcho::Place> rows(QTableView *table, const QString &prefix = QStringLiteral("row "))
 {
+    const bool marked = prefix != QLatin1String("row ");
     QVector<PlaceEcho::Place> places;
     QAbstractItemModel *model = table->model();
     QWidget *viewport = table->viewport();
@@ -48,8 +52,8 @@ QVector<PlaceEcho::Place> rows(QTableView *table)
             break;
         const QModelIndex index = model->index(row, 0);
         const QRect cell = table->visualRect(index).intersected(viewport->rect());
-        if (!cell.isEmpty())
-            places.push_back({QStringLiteral("row ") + model->data(index).toString(), viewport, cell});
+        if (!cell.isEmpty() && (!marked || index.data(FolderTableModel::NewRole).toBool()))
+            places.push_back({prefix + model->data(index).toString(), viewport, cell});
         const int next = table->rowViewportPosition(row) + table->rowHeight(row);
         if (next <= y)
             break;
@@ -65,6 +69,7 @@ PlaceEcho *echoExplorerPlaces(Ui_MainWindow &ui, QWidget *window)
     auto *echo = new PlaceEcho(window);
     echo->addWidget(QStringLiteral("address"), ui.textInput);
     echo->addWidget(QStringLiteral("filter"), ui.filterInput);
+    echo->addWidget(QStringLiteral("toggle new"), ui.newOnly);
     echo->addWidget(QStringLiteral("icon home"), ui.labelFolderIcon);
     echo->addWidget(QStringLiteral("icon download folder"), ui.labelFolderOpen);
     echo->addWidget(QStringLiteral("icon download"), ui.labelDownload);
@@ -75,5 +80,8 @@ PlaceEcho *echoExplorerPlaces(Ui_MainWindow &ui, QWidget *window)
     });
     echo->addGroup(QStringLiteral("rows"), table->viewport(),
                    [table] { return table ? rows(table) : QVector<PlaceEcho::Place>(); });
+    echo->addGroup(QStringLiteral("new rows"), table->viewport(), [table] {
+        return table ? rows(table, QStringLiteral("new ")) : QVector<PlaceEcho::Place>();
+    });
     return echo;
 }

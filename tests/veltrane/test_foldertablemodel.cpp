@@ -114,6 +114,41 @@ TEST(FolderTableModel, FilterAndSortKeepTheirRowsAndPersistentIndexes)
     EXPECT_EQ(names(m), (Strings{"archive", "readme.txt", "Agenda.docx"}));
 }
 
+TEST(FolderTableModel, NewEntriesSayItAndCanBeShownAloneUnderTheFilter)
+{
+    FolderTableModel m(LISTING, HEADER);
+    m.sort(0, Qt::AscendingOrder);
+    m.setNewMarks(NewMarks({"Inbox", "s2-2400009.zip", "readme.txt"}, 1735725600));
+    const int inbox = 2, docs = 1;
+    EXPECT_TRUE(m.index(inbox, 0).data(FolderTableModel::NewRole).toBool());
+    EXPECT_FALSE(m.index(docs, 0).data(FolderTableModel::NewRole).toBool());
+    EXPECT_TRUE(m.index(inbox, 0).data(Qt::ToolTipRole).toString().startsWith("new since "));
+    EXPECT_FALSE(m.index(docs, 0).data(Qt::ToolTipRole).isValid());
+    // Only the name says so.
+    EXPECT_FALSE(m.index(inbox, 2).data(FolderTableModel::NewRole).toBool());
+
+    struct Case {
+        QString filter;
+        bool newOnly;
+        Strings rows;
+    } const cases[] = {
+        {"", true, {"Inbox", "readme.txt", "s2-2400009.zip"}},
+        {"s2", true, {"s2-2400009.zip"}},
+        {"s2", false, {"S2-240001.zip", "s2-2400009.zip", "S2-2400010.zip"}},
+        {"nothing", true, {}},
+        {"", false,
+         {"archive", "Docs", "Inbox", "Agenda.docx", "readme.txt", "S2-240001.zip", "s2-2400009.zip",
+          "S2-2400010.zip"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.filter.toStdString() + (c.newOnly ? " new" : ""));
+        m.setFilterText(c.filter);
+        m.setNewOnly(c.newOnly);
+        EXPECT_EQ(names(m), c.rows);
+        EXPECT_EQ(m.totalCount(), LISTING.size());
+    }
+}
+
 TEST(SortKeys, NamesDatesAndSizesInTheOrderReadersExpect)
 {
     using sortkeys::naturalKey;

@@ -104,23 +104,23 @@ TEST(Address, ShownPathsComeBackAsTheFolder)
         const char *name;
         const char *shown;  // of the name, in the field
     } const cases[] = {
-        {"Meeting A", "Meeting A"},
-        {" two  blanks ", " two  blanks "},
+        {"Meeting A", "Meeting%20A"},
+        {" two  blanks ", "%20two%20%20blanks%20"},
         {"hash#tag", "hash%23tag"},
         {"100%", "100%25"},
-        {"a%20b literal", "a%2520b literal"},
+        {"a%20b literal", "a%2520b%20literal"},
         {"%zz", "%25zz"},
         {"why?", "why%3F"},
         {"a?b=c&d", "a%3Fb=c&d"},
         {"Rel-18+", "Rel-18+"},
-        {"C++ (draft), v1;2", "C++ (draft), v1;2"},
-        {"r\xC3\xA9sum\xC3\xA9 \xE4\xBC\x9A\xE8\xAE\xAE", "r\xC3\xA9sum\xC3\xA9 \xE4\xBC\x9A\xE8\xAE\xAE"},
-        {"5 \xE2\x82\xAC", "5 %E2%82%AC"},
+        {"C++ (draft), v1;2", "C++%20(draft),%20v1;2"},
+        {"r\xC3\xA9sum\xC3\xA9 \xE4\xBC\x9A\xE8\xAE\xAE", "r\xC3\xA9sum\xC3\xA9%20\xE4\xBC\x9A\xE8\xAE\xAE"},
+        {"5 \xE2\x82\xAC", "5%20%E2%82%AC"},
         {"no\xC2\xA0" "break", "no%C2%A0break"},
         {"trailing...", "trailing..."},
         {"x.", "x."},
         {"tab\there\x7F", "tab%09here%7F"},
-        {"emoji \xF0\x9F\x93\x81", "emoji %F0%9F%93%81"},
+        {"emoji \xF0\x9F\x93\x81", "emoji%20%F0%9F%93%81"},
         {"a[1]\"q\"<b>", "a%5B1%5D%22q%22%3Cb%3E"},
     };
     const std::string base = "https://www.3gpp.org";

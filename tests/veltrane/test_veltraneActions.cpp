@@ -870,15 +870,15 @@ TEST_F(ExplorerActions, TheAddressShownLeadsBackToItsFolder)
         QString name;
         QString shown;  // of the name, in the field
     } const cases[] = {
-        {"Meeting A", "Meeting A"},
+        {"Meeting A", "Meeting%20A"},
         {"hash#tag", "hash%23tag"},
         {"100%", "100%25"},
-        {"a%20b literal", "a%2520b literal"},
+        {"a%20b literal", "a%2520b%20literal"},
         {"why?", "why%3F"},
-        {"Rel-18+ (draft)", "Rel-18+ (draft)"},
+        {"Rel-18+ (draft)", "Rel-18+%20(draft)"},
         {QString::fromUtf8("r\xC3\xA9sum\xC3\xA9 \xE4\xBC\x9A\xE8\xAE\xAE"),
-         QString::fromUtf8("r\xC3\xA9sum\xC3\xA9 \xE4\xBC\x9A\xE8\xAE\xAE")},
-        {QString::fromUtf8("5 \xE2\x82\xAC"), "5 %E2%82%AC"},
+         QString::fromUtf8("r\xC3\xA9sum\xC3\xA9%20\xE4\xBC\x9A\xE8\xAE\xAE")},
+        {QString::fromUtf8("5 \xE2\x82\xAC"), "5%20%E2%82%AC"},
         {"trailing..", "trailing.."},
     };
     for (const Case &c : cases)
