@@ -1,5 +1,7 @@
 #include "mirror/mirrorWindow.h"
 
+#include "mirror/foldercaption.h"
+
 #include "cmdline/position.h"
 #include "mirror/downloader_ico.h"
 #include "mirror/nameutil.h"
@@ -62,28 +64,8 @@ mirrorWindow::~mirrorWindow() = default;
 QString mirrorWindow::windowTitleFor(const std::string &rfp)
 {
     const QString title = QStringLiteral("Download Folder");
-    std::vector<std::string> folders;
-    for (std::size_t begin = 0; begin <= rfp.size();) {
-        const std::size_t slash = std::min(rfp.find('/', begin), rfp.size());
-        if (slash > begin)
-            folders.push_back(rfp.substr(begin, slash - begin));
-        begin = slash + 1;
-    }
-    if (folders.empty())
-        return title;
-    QString name = QString::fromStdString(folders.back());
-    // The deepest folder that names a meeting: a meeting's Docs folder is
-    // told apart from another meeting's by it.
-    for (std::size_t i = folders.size(); i-- > 0;) {
-        const std::optional<std::string> meeting = nameutil::mnamefromfoldername(folders[i]);
-        if (!meeting || meeting->empty())
-            continue;
-        name = QString::fromStdString(*meeting);
-        if (i + 1 < folders.size())
-            name += QLatin1Char(' ') + QString::fromStdString(folders.back());
-        break;
-    }
-    return title + QStringLiteral(" - ") + name;
+    const std::string caption = nameutil::folderCaption(rfp);
+    return caption.empty() ? title : title + QStringLiteral(" - ") + QString::fromStdString(caption);
 }
 
 void mirrorWindow::setTitleMessage(const QString &text) { tTitle->setText(text); }
