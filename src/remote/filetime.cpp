@@ -3,7 +3,8 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 
-#include <array>
+#include <curl/curl.h>
+
 #include <cctype>
 #include <stdexcept>
 
@@ -68,20 +69,6 @@ public:
         while (m_pos < m_s.size() && std::isspace(static_cast<unsigned char>(m_s[m_pos])))
             ++m_pos;
     }
-    // One of `names` in any letter case; gives its index.
-    template <size_t N>
-    bool name(const std::array<const char *, N> &names, int &index)
-    {
-        std::string word;
-        while (m_pos < m_s.size() && std::isalpha(static_cast<unsigned char>(m_s[m_pos])))
-            word += char(std::tolower(static_cast<unsigned char>(m_s[m_pos++])));
-        for (size_t i = 0; i < N; ++i)
-            if (word == names[i]) {
-                index = int(i);
-                return true;
-            }
-        return false;
-    }
     bool atEnd() const { return m_pos == m_s.size(); }
 
 private:
@@ -104,33 +91,41 @@ std::int64_t toEpochSeconds(const DateTime &t)
     return days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
 }
 
+DateTime fromEpochSeconds(std::int64_t seconds)
+{
+    // The civil date of a day count (proleptic Gregorian calendar), the
+    // inverse of toEpochSeconds: no gmtime, whose range and thread safety
+    // differ between platforms.
+    std::int64_t days = seconds / 86400;
+    std::int64_t rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const int doe = int(days - era * 146097);
+    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int mp = (5 * doy + 2) / 153;
+    DateTime t;
+    t.day = doy - (153 * mp + 2) / 5 + 1;
+    t.month = mp < 10 ? mp + 3 : mp - 9;
+    t.year = int(yoe + era * 400 + (t.month <= 2 ? 1 : 0));
+    t.hour = int(rest / 3600);
+    t.minute = int(rest / 60 % 60);
+    t.second = int(rest % 60);
+    return t;
+}
+
 DateTime parseHttpDate(const std::string &text)
 {
-    static const std::array<const char *, 7> DAYS = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
-    static const std::array<const char *, 12> MONTHS = {"jan", "feb", "mar", "apr", "may", "jun",
-                                                        "jul", "aug", "sep", "oct", "nov", "dec"};
-    static const std::array<const char *, 2> ZONES = {"gmt", "utc"};
-    Reader r(text);
-    DateTime t;
-    int index = 0;
-    r.blanks();
-    bool ok = r.name(DAYS, index) && r.literal(',');
-    r.blanks();
-    ok = ok && r.number(1, 2, t.day);
-    r.blanks();
-    ok = ok && r.name(MONTHS, index);
-    t.month = index + 1;
-    r.blanks();
-    ok = ok && r.number(4, 4, t.year);
-    r.blanks();
-    ok = ok && r.number(1, 2, t.hour) && r.literal(':') && r.number(1, 2, t.minute) && r.literal(':')
-        && r.number(1, 2, t.second);
-    r.blanks();
-    ok = ok && r.name(ZONES, index);
-    r.blanks();
-    if (!ok || !r.atEnd() || !valid(t))
+    // libcurl reads the three forms that HTTP allows (and the zones that
+    // servers write), as it does for its own time conditions.
+    const time_t when = curl_getdate(text.c_str(), nullptr);
+    if (when == time_t(-1))
         noMatch(text, HTTP_DATE_FORMAT);
-    return t;
+    return fromEpochSeconds(std::int64_t(when));
 }
 
 DateTime parseFolderDate(const std::string &text)
