@@ -29,6 +29,9 @@ PACKAGES=(
   clang libclang-rt-14-dev llvm
   # A throw-away Kerberos realm for the proxy tests' Negotiate exchange.
   krb5-kdc krb5-admin-server krb5-user libkrb5-dev
+  # nginx as an origin server that redirects folders asked for without
+  # their trailing "/" (the mirror's folder tests and benchmark).
+  nginx
 )
 
 # scripts/windows-check.sh: the mingw-w64 cross compiler and Wine. wine64

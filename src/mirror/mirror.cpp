@@ -123,7 +123,7 @@ std::string Mirror::reportPath() const
 
 std::string Mirror::remotePathOf(const Tree::Node &node) const
 {
-    return node.type == Tree::TYPE_ROOT ? rfolder : rfolder + node.fullpath();
+    return node.type == Tree::TYPE_ROOT ? m_requestTop : remote::joinRemotePath(m_requestTop, node.fullpath());
 }
 
 std::string Mirror::localPathOf(const Tree::Node &node) const { return lfolder + node.fullpath(); }

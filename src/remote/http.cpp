@@ -414,6 +414,9 @@ HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::str
     if (t.error)
         std::rethrow_exception(t.error);
     t.noteFinal();
+    const char *effective = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        t.response.finalUrl = effective;
     if (t.retry)
         throw TryAgain{*t.retry};
     long connectCode = 0;
