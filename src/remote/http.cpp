@@ -316,6 +316,10 @@ struct ProxyUnreachable {
 HttpResponse attempt(const Client &client, const ProxyEntry &hop, const std::string &url, const RequestOptions &options,
                      const StreamHandlers *handlers, const std::vector<ProxyEntry> &route, const proxyauth::Plan &plan)
 {
+    if (hop.unreadable)
+        throw ProxyUnreachable{"the proxy address " + hop.url()
+                               + " can not be read (a \";\", \"@\" or \":\" in its user name or password is written"
+                                 " %3B, %40 or %3A)"};
     CURL *curl = client.curl;
     const auto fail = [&route](const std::string &text, FailureKind kind) {
         return HttpError(maskSecrets(text, route), kind);

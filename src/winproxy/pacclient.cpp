@@ -300,53 +300,16 @@ const Kind KINDS[] = {
     {"socks", "socks5h", "1080"}, {"socks5", "socks5h", "1080"}, {"socks4", "socks4a", "1080"},
 };
 
-bool beginsWithKeyword(const std::string &piece)
-{
-    std::istringstream words(piece);
-    std::string first;
-    words >> first;
-    first = lower(first);
-    if (first == "direct")
-        return true;
-    for (const Kind &k : KINDS)
-        if (first == k.keyword)
-            return true;
-    return false;
-}
-
-// The entries of an answer, split at its ";". A ";" in a password stays in
-// its entry: an entry whose target has no "@" takes the pieces after it up
-// to the last one holding "@", as long as none of them begins with a
-// keyword of its own.
-std::vector<std::string> answerEntries(const std::string &answer)
-{
-    std::vector<std::string> pieces;
-    std::istringstream in(answer);
-    for (std::string piece; std::getline(in, piece, ';');)
-        pieces.push_back(piece);
-    std::vector<std::string> entries;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        std::string entry = pieces[i];
-        if (beginsWithKeyword(entry) && entry.find('@') == std::string::npos) {
-            size_t last = i;
-            for (size_t j = i + 1; j < pieces.size() && !beginsWithKeyword(pieces[j]); ++j)
-                if (pieces[j].find('@') != std::string::npos)
-                    last = j;
-            for (size_t j = i + 1; j <= last; ++j)
-                entry += ';' + pieces[j];
-            i = last;
-        }
-        entries.push_back(entry);
-    }
-    return entries;
-}
-
 // "user:password@host:port" with the password as "***": the credentials
-// end at the last "@", and the password may hold anything.
+// end at the last "@", and the password may hold anything. A target whose
+// host can not be read may be a piece of credentials: "***" alone.
 std::string maskedTarget(const std::string &target)
 {
     const auto at = target.rfind('@');
     const auto colon = target.find(':');
+    const std::string host = at == std::string::npos ? target : target.substr(at + 1);
+    if (!remote::isHostAndPort(host))
+        return at == std::string::npos ? "***" : "***@" + host;
     if (at == std::string::npos || colon == std::string::npos || colon > at)
         return target;
     return target.substr(0, colon + 1) + "***" + target.substr(at);
@@ -356,7 +319,7 @@ std::string maskedTarget(const std::string &target)
 std::string maskedAnswer(const std::string &answer)
 {
     std::string out;
-    for (const std::string &entry : answerEntries(answer)) {
+    for (const std::string &entry : remote::splitProxyList(answer, remote::ProxyList::PacAnswer)) {
         std::istringstream words(entry);
         std::string keyword, rest;
         words >> keyword;
@@ -373,7 +336,7 @@ std::string maskedAnswer(const std::string &answer)
 PacProxy proxyFromPacAnswer(const std::string &answer)
 {
     PacProxy result;
-    for (const std::string &entry : answerEntries(answer)) {
+    for (const std::string &entry : remote::splitProxyList(answer, remote::ProxyList::PacAnswer)) {
         std::istringstream words(entry);
         std::string keyword, target, extra;
         if (!(words >> keyword))

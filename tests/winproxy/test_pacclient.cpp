@@ -185,7 +185,13 @@ TEST(PacAnswer, EntriesBecomeProxyUrls)
     const auto list = winproxy::proxyFromPacAnswer("PROXY a:1; bogus; SOCKS4 s; DIRECT; HTTPS h:8443");
     EXPECT_EQ(list.address(), std::optional<std::string>("http://a:1;socks4a://s:1080;DIRECT;https://h:8443"));
     EXPECT_EQ(winproxy::proxyFromPacAnswer("DIRECT; PROXY a:1").address(), std::nullopt);
-    // An answer that is no proxy is shown, but never with a password.
-    EXPECT_EQ(winproxy::proxyFromPacAnswer("PROXY user:secret@h:1").error,
-              "FindProxyForURL answered \"PROXY user:***@h:1\", which names no usable proxy");
+    // An answer that is no proxy is shown, but never with a password, raw
+    // ";" and "@" in it or not, nor a piece of one.
+    for (const auto &[answer, shown] : {std::pair<std::string, std::string>{"PROXY user:secret@h:1", "PROXY user:***@h:1"},
+                                        {"PROXY user:S3cr%40t;pw@host:3128", "PROXY user:***@host:3128"},
+                                        {"PROXY user:S3cr@t;pw@host:3128", "PROXY user:***@host:3128"},
+                                        {"PROXY user:S3cr%40t", "PROXY ***"},
+                                        {"PROXY u:p;q@h:1; SOCKS v:w@k:2", "PROXY u:***@h:1;SOCKS v:***@k:2"}})
+        EXPECT_EQ(winproxy::proxyFromPacAnswer(answer).error,
+                  "FindProxyForURL answered \"" + shown + "\", which names no usable proxy");
 }
