@@ -2,10 +2,10 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "text/ascii.h"
 
 #include <curl/curl.h>
 
-#include <cctype>
 #include <stdexcept>
 
 namespace remote {
@@ -48,7 +48,7 @@ public:
         size_t n = 0;
         out = 0;
         while (n < size_t(maxDigits) && m_pos + n < m_s.size()
-               && std::isdigit(static_cast<unsigned char>(m_s[m_pos + n]))) {
+               && text::isAsciiDigit(m_s[m_pos + n])) {
             out = out * 10 + (m_s[m_pos + n] - '0');
             ++n;
         }
@@ -66,7 +66,7 @@ public:
     // A blank in the pattern matches any run of white space, as strptime does.
     void blanks()
     {
-        while (m_pos < m_s.size() && std::isspace(static_cast<unsigned char>(m_s[m_pos])))
+        while (m_pos < m_s.size() && text::isAsciiBlank(m_s[m_pos]))
             ++m_pos;
     }
     bool atEnd() const { return m_pos == m_s.size(); }

@@ -5,6 +5,7 @@
 #include "remote/proxyaddress.h"
 #include "remote/proxyauth.h"
 #include "remote/textutil.h"
+#include "text/ascii.h"
 
 #include <curl/curl.h>
 #ifndef _WIN32
@@ -532,7 +533,7 @@ std::optional<long> parseRetryAfter(const std::string &value)
     const std::string v = trim(value);
     if (v.empty())
         return std::nullopt;
-    if (std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); }))
+    if (std::all_of(v.begin(), v.end(), text::isAsciiDigit))
         return v.size() > 9 ? std::optional<long>(999999999L) : std::optional<long>(std::stol(v));
     try {
         const std::int64_t when = toEpochSeconds(parseHttpDate(v));

@@ -3,12 +3,12 @@
 #include "platform/paths.h"
 #include "remote/http.h"
 #include "remote/proxyaddress.h"
+#include "text/ascii.h"
 #include "winproxy/bounded.h"
 
 #include <pacparser.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <fstream>
@@ -23,24 +23,20 @@ namespace {
 // Real scripts are a few kilobytes; anything far larger is not one.
 constexpr std::size_t PAC_MAX_BYTES = 4 * 1024 * 1024;
 
-std::string lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
+using text::asciiLower;
 
 bool startsWithNoCase(const std::string &s, const std::string &prefix)
 {
-    return lower(s.substr(0, prefix.size())) == prefix;
+    return text::asciiStartsWithNoCase(s, prefix);
 }
 
 // Collapses the engine's multi-line diagnostics into one line.
-std::string oneLine(const std::string &text)
+std::string oneLine(const std::string &lines)
 {
     std::string out;
     bool blank = false;
-    for (unsigned char c : text) {
-        if (std::isspace(c)) {
+    for (const char c : lines) {
+        if (text::isAsciiBlank(c)) {
             blank = !out.empty();
             continue;
         }
@@ -56,8 +52,7 @@ std::string percentDecoded(const std::string &s)
 {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() && std::isxdigit((unsigned char)s[i + 1])
-            && std::isxdigit((unsigned char)s[i + 2])) {
+        if (s[i] == '%' && i + 2 < s.size() && text::isAsciiHexDigit(s[i + 1]) && text::isAsciiHexDigit(s[i + 2])) {
             out += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
             i += 2;
         } else {
@@ -147,7 +142,7 @@ std::string engineFailure(const std::string &what)
 
 bool isPort(const std::string &s)
 {
-    if (s.empty() || s.size() > 5 || !std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); }))
+    if (s.empty() || s.size() > 5 || !std::all_of(s.begin(), s.end(), text::isAsciiDigit))
         return false;
     const int port = std::stoi(s);
     return port >= 1 && port <= 65535;
@@ -156,9 +151,9 @@ bool isPort(const std::string &s)
 bool isHostName(const std::string &s)
 {
     if (s.size() > 2 && s.front() == '[' && s.back() == ']')
-        return std::all_of(s.begin() + 1, s.end() - 1, [](unsigned char c) { return std::isxdigit(c) || c == ':' || c == '.'; });
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '.' || c == '-' || c == '_';
+        return std::all_of(s.begin() + 1, s.end() - 1, [](char c) { return text::isAsciiHexDigit(c) || c == ':' || c == '.'; });
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+        return text::isAsciiAlnum(c) || c == '.' || c == '-' || c == '_';
     });
 }
 
@@ -192,7 +187,7 @@ std::optional<std::string> localPathOfFileUrl(const std::string &url)
     // "file:///C:/dir/proxy.pac" and "file://C:/dir/proxy.pac" name a drive;
     // "file://server/share/proxy.pac" names a network share.
     auto isDrive = [](const std::string &s, size_t at) {
-        return s.size() > at + 1 && std::isalpha((unsigned char)s[at]) && s[at + 1] == ':';
+        return s.size() > at + 1 && text::isAsciiAlpha(s[at]) && s[at + 1] == ':';
     };
     if (rest.rfind('/', 0) == 0 && isDrive(rest, 1))
         return rest.substr(1);
@@ -344,7 +339,7 @@ PacProxy proxyFromPacAnswer(const std::string &answer)
         words >> target >> extra;
         if (!extra.empty())
             continue;
-        keyword = lower(keyword);
+        keyword = asciiLower(keyword);
         if (keyword == "direct") {
             if (target.empty())
                 result.entries.push_back("DIRECT");

@@ -1,5 +1,6 @@
 #include "discovery.h"
 #include "listingserver.h"
+#include "turkishlocale.h"
 #include "winproxy/pacclient.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,17 @@ TEST(PacDiscovery, ALoopingScriptEndsInADirectConnection)
                                       "Can not get proxy server address",
                                       "Reason: FindProxyForURL gave no answer within 1 s", "Proxy Address: None",
                                       "Setting proxy to None"}));
+}
+
+TEST(PacAnswer, KeywordsReadTheSameUnderATurkishLocale)
+{
+    testsupport::TurkishLocale turkish;
+    if (!turkish.failure().empty())
+        GTEST_SKIP() << turkish.failure();
+    const auto list = winproxy::proxyFromPacAnswer("PROXY a:1; SOCKS s:2; DIRECT");
+    EXPECT_EQ(list.entries, (std::vector<std::string>{"http://a:1", "socks5h://s:2", "DIRECT"}));
+    EXPECT_TRUE(winproxy::proxyFromPacAnswer("DIRECT").direct);
+    EXPECT_EQ(winproxy::localPathOfFileUrl("FILE:///etc/proxy.pac").value_or("-"), "/etc/proxy.pac");
 }
 
 TEST(PacAnswer, EntriesBecomeProxyUrls)
