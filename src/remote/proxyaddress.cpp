@@ -287,35 +287,25 @@ std::vector<std::string> splitProxyList(const std::string &list, ProxyList kind)
 
 bool isHostAndPort(const std::string &hostPort)
 {
+    if (hostPort.empty())
+        return false;
     std::string host = hostPort;
     std::string port;
-    if (!host.empty() && host.front() == '[') {
-        const auto close = host.find(']');
-        if (close == std::string::npos || close < 2)
-            return false;
-        const std::string after = host.substr(close + 1);
-        if (!after.empty() && after.front() != ':')
-            return false;
-        port = after.empty() ? std::string() : after.substr(1);
-        if (after == ":")
-            return false;
-        const std::string inside = host.substr(1, close - 1);
-        if (!std::all_of(inside.begin(), inside.end(), [](char c) { return text::isAsciiHexDigit(c) || c == ':' || c == '.'; }))
-            return false;
-    } else {
-        if (const auto colon = host.find(':'); colon != std::string::npos) {
-            port = host.substr(colon + 1);
-            host = host.substr(0, colon);
-            if (port.empty())
-                return false;
-        }
-        if (host.empty() || !std::all_of(host.begin(), host.end(), [](char c) {
-                return text::isAsciiAlnum(c) || c == '.' || c == '-' || c == '_';
-            }))
+    const auto colon = host.front() == '[' ? host.find("]:") : host.find(':');
+    if (colon != std::string::npos) {
+        const std::size_t cut = host.front() == '[' ? colon + 1 : colon;
+        port = host.substr(cut + 1);
+        host = host.substr(0, cut);
+        if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), text::isAsciiDigit)
+            || std::stol(port) < 1 || std::stol(port) > 65535)
             return false;
     }
-    return port.empty() || (port.size() <= 5 && std::all_of(port.begin(), port.end(), text::isAsciiDigit)
-                            && std::stol(port) >= 1 && std::stol(port) <= 65535);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        return std::all_of(host.begin() + 1, host.end() - 1,
+                           [](char c) { return text::isAsciiHexDigit(c) || c == ':' || c == '.'; });
+    return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+        return text::isAsciiAlnum(c) || c == '.' || c == '-' || c == '_';
+    });
 }
 
 std::string ProxyEntry::url() const

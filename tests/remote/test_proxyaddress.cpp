@@ -135,8 +135,15 @@ TEST(ProxyAddress, AFormThatCanNotBeReadIsNeverUsed)
         EXPECT_EQ(route[0].hostPort, "***") << address;
         EXPECT_EQ(remote::maskSecrets("proxy " + address, address).find(address), std::string::npos) << address;
     }
+    const std::pair<const char *, bool> hosts[] = {
+        {"proxy.example", true}, {"proxy:3128", true}, {"10.0.0.1:8080", true}, {"[::1]:3128", true},
+        {"[fe80::1]", true},     {"", false},          {"user:p", false},       {"h:0", false},
+        {"h:65536", false},      {"h:", false},        {"[::1]x", false},       {"a b:1", false},
+        {"h\xC4\xB0:1", false},
+    };
+    for (const auto &[hostPort, readable] : hosts)
+        EXPECT_EQ(remote::isHostAndPort(hostPort), readable) << hostPort;
     EXPECT_FALSE(remote::proxyRoute("http://[::1]:3128", "http://h/x")[0].unreadable);
-    EXPECT_FALSE(remote::proxyRoute("proxy.example", "http://h/x")[0].unreadable);
 }
 
 TEST(ProxyAddress, ARequestThroughAnUnreadableAddressIsRefusedByName)
