@@ -140,35 +140,13 @@ std::string engineFailure(const std::string &what)
     return text;
 }
 
-bool isPort(const std::string &s)
-{
-    if (s.empty() || s.size() > 5 || !std::all_of(s.begin(), s.end(), text::isAsciiDigit))
-        return false;
-    const int port = std::stoi(s);
-    return port >= 1 && port <= 65535;
-}
-
-bool isHostName(const std::string &s)
-{
-    if (s.size() > 2 && s.front() == '[' && s.back() == ']')
-        return std::all_of(s.begin() + 1, s.end() - 1, [](char c) { return text::isAsciiHexDigit(c) || c == ':' || c == '.'; });
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
-        return text::isAsciiAlnum(c) || c == '.' || c == '-' || c == '_';
-    });
-}
-
 // "host:port" or "host" (the scheme's usual port is added), or nothing.
 std::optional<std::string> hostAndPort(const std::string &s, const std::string &defaultPort)
 {
-    const auto colon = s.rfind(':');
-    if (colon != std::string::npos && s.find(']', colon) == std::string::npos) {
-        if (isHostName(s.substr(0, colon)) && isPort(s.substr(colon + 1)))
-            return s;
+    if (!remote::isHostAndPort(s))
         return std::nullopt;
-    }
-    if (isHostName(s))
-        return s + ":" + defaultPort;
-    return std::nullopt;
+    const bool withPort = s.front() == '[' ? s.find("]:") != std::string::npos : s.find(':') != std::string::npos;
+    return withPort ? s : s + ":" + defaultPort;
 }
 
 } // namespace
