@@ -4,15 +4,12 @@
 #include "platform/paths.h"
 #include "text/ascii.h"
 
-#include <curl/curl.h>
-
 #include <stdexcept>
 
 namespace remote {
 
 namespace {
 
-const char *const HTTP_DATE_FORMAT = "%a, %d %b %Y %H:%M:%S %Z";
 const char *const FOLDER_DATE_FORMAT = "%Y/%m/%d %H:%M";
 
 [[noreturn]] void noMatch(const std::string &text, const char *format)
@@ -118,16 +115,6 @@ DateTime fromEpochSeconds(std::int64_t seconds)
     return t;
 }
 
-DateTime parseHttpDate(const std::string &text)
-{
-    // libcurl reads the three forms that HTTP allows (and the zones that
-    // servers write), as it does for its own time conditions.
-    const time_t when = curl_getdate(text.c_str(), nullptr);
-    if (when == time_t(-1))
-        noMatch(text, HTTP_DATE_FORMAT);
-    return fromEpochSeconds(std::int64_t(when));
-}
-
 DateTime parseFolderDate(const std::string &text)
 {
     Reader r(text);
@@ -144,11 +131,6 @@ DateTime parseFolderDate(const std::string &text)
 void updatemtime(const std::string &path, const DateTime &t)
 {
     platform::setFileTimes(platform::localPath(path), toEpochSeconds(t));
-}
-
-void updatefiletime(const std::string &localfile, const std::string &lastModified)
-{
-    updatemtime(localfile, parseHttpDate(lastModified));
 }
 
 void updatefoldertime(const std::string &localfolder, const std::string &date)
