@@ -178,6 +178,21 @@ TEST(ProxySources, TheDesktopsSettingsAreReadThroughLibproxy)
     EXPECT_EQ(listed(pac.address, server.baseUrl()), std::vector<std::string>{"a.doc"});
     EXPECT_EQ(proxy.requestedUrls().size(), 1u);
 
+    // An answer with credentials, which libproxy cuts at the ";" in the
+    // password: no piece of it is printed, and what can not be read is not
+    // tried.
+    server.setPage("/proxy.pac",
+                   "function FindProxyForURL(url, host) { return 'PROXY user:S3cr%40t;pw@" + proxy.address() + "'; }",
+                   "application/x-ns-proxy-autoconfig");
+    const auto withCredentials = discover({});
+    for (const auto &line : withCredentials.printed)
+        for (const char *secret : {"S3cr", "%40t", "pw@"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    if (withCredentials.address) {
+        EXPECT_THROW(listed(withCredentials.address, server.baseUrl()), remote::HttpError) << *withCredentials.address;
+    }
+    EXPECT_EQ(proxy.requestedUrls().size(), 1u);
+
     // No proxy at all.
     writeSettings("mode='none'\n");
     EXPECT_EQ(discover({}).printed, (Lines{"Proxy server is not used.", "Setting proxy to None"}));
