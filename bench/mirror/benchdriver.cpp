@@ -12,7 +12,13 @@
 //              the proxy's 407 answers; Digest against Basic as a ratio
 //   failover   20 files through a proxy list whose first entry drops
 //              connection attempts, against the working proxy alone
+//   redirects  61 folders served by Debian's nginx, which redirects a folder
+//              asked for without its trailing "/": the requests of a first
+//              run and of a second one over the complete copy, for the
+//              mirrored folder written with and without a trailing "/"
+// KMIRRORBENCH names another kmirrorbench to measure (an older build's).
 #include "listingserver.h"
+#include "nginxorigin.h"
 #include "squidproxy.h"
 
 #include <arpa/inet.h>
@@ -64,11 +70,12 @@ Run runBench(const std::vector<std::string> &args, const std::function<void(pid_
         dup2(fds[1], STDOUT_FILENO);
         close(fds[0]);
         close(fds[1]);
-        std::vector<char *> argv{const_cast<char *>(KMIRRORBENCH)};
+        const char *program = std::getenv("KMIRRORBENCH") ? std::getenv("KMIRRORBENCH") : KMIRRORBENCH;
+        std::vector<char *> argv{const_cast<char *>(program)};
         for (const auto &a : args)
             argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
-        execv(KMIRRORBENCH, argv.data());
+        execv(program, argv.data());
         _exit(127);
     }
     close(fds[1]);
@@ -410,13 +417,50 @@ void benchDiscovery()
     printRun(r);
 }
 
+void benchRedirects()
+{
+    testsupport::NginxOrigin origin;
+    if (!origin.failure().empty()) {
+        std::printf("== redirects: not run (%s)\n", origin.failure().c_str());
+        return;
+    }
+    // 1 + 6 + 54 folders, two files in each of the 54 at the bottom.
+    for (int a = 0; a < 6; ++a)
+        for (int b = 0; b < 9; ++b)
+            for (int f = 0; f < 2; ++f)
+                origin.addFile("/bench/A" + std::to_string(a) + "/B" + std::to_string(b) + "/file" + std::to_string(f)
+                                   + ".zip",
+                               std::string(2048, 'z'), SERVER_TIME);
+    origin.writeListingPages();
+    const auto count = [](const std::vector<std::string> &requests, const char *status) {
+        int n = 0;
+        for (const auto &r : requests)
+            n += r.rfind(status, 0) == 0;
+        return n;
+    };
+    for (const char *rfp : {"/bench/", "/bench"}) {
+        const fs::path local = freshFolder("redirects");
+        for (const char *run : {"first run", "second run over the complete copy"}) {
+            origin.clearRequests();
+            const Run r = runBench({"--quiet", origin.baseUrl(), rfp, local.string()});
+            const auto requests = origin.requests();
+            int doubled = 0;
+            for (const auto &q : requests)
+                doubled += q.find("//") != std::string::npos;
+            std::printf("== redirects: --rfp %s, %s: exit %d; %zu requests, %d of them 301, %d paths with \"//\"\n",
+                        rfp, run, r.exitCode, requests.size(), count(requests, "301 "), doubled);
+        }
+        fs::remove_all(local);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     std::vector<std::string> which(argv + 1, argv + argc);
     if (which.empty())
-        which = {"tree", "retry", "signal", "big", "discovery"};
+        which = {"tree", "retry", "signal", "big", "discovery", "redirects"};
     for (const auto &w : which) {
         if (w == "tree")
             benchTree(false);
@@ -432,6 +476,8 @@ int main(int argc, char **argv)
             benchProxy();
         else if (w == "failover")
             benchFailover();
+        else if (w == "redirects")
+            benchRedirects();
         else
             std::cerr << "unknown benchmark: " << w << "\n";
         std::fflush(stdout);

@@ -1,7 +1,7 @@
 #include "cmdline/position.h"
+#include "text/ascii.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <iostream>
 
@@ -12,9 +12,9 @@ namespace {
 std::optional<int> wholeNumber(const std::string &piece)
 {
     size_t b = 0, e = piece.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(piece[b])))
+    while (b < e && text::isAsciiBlank(piece[b]))
         ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(piece[e - 1])))
+    while (e > b && text::isAsciiBlank(piece[e - 1]))
         --e;
     if (b == e)
         return std::nullopt;
@@ -25,7 +25,7 @@ std::optional<int> wholeNumber(const std::string &piece)
         return std::nullopt;
     long long v = 0;
     for (size_t k = i; k < e; ++k) {
-        if (!std::isdigit(static_cast<unsigned char>(piece[k])))
+        if (!text::isAsciiDigit(piece[k]))
             return std::nullopt;
         v = v * 10 + (piece[k] - '0');
         if (v > INT_MAX)
@@ -40,8 +40,7 @@ std::optional<std::pair<int, int>> parsePosition(const std::optional<std::string
 {
     if (!text || text->empty())
         return std::nullopt;
-    std::string t = *text;
-    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string t = text::asciiLower(*text);
     const auto x = t.find('x');
     if (x != std::string::npos && t.find('x', x + 1) == std::string::npos) {
         const auto px = wholeNumber(t.substr(0, x));

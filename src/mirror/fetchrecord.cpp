@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "remote/printline.h"
+#include "text/ascii.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 
 namespace {
 
@@ -26,9 +26,7 @@ FetchRecord::FetchRecord() = default;
 
 bool FetchRecord::isOwnName(const std::string &name)
 {
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string lower = text::asciiLower(name);
     const std::string own = FILE_NAME;
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
         if (lower == own + suffix)

@@ -146,7 +146,7 @@ CopyOutcome Mirror::outcome() const
 
 std::string Mirror::remotePathOf(const Tree::Node &node) const
 {
-    return node.type == Tree::TYPE_ROOT ? rfolder : rfolder + node.fullpath();
+    return node.type == Tree::TYPE_ROOT ? m_requestTop : remote::joinRemotePath(m_requestTop, node.fullpath());
 }
 
 std::string Mirror::localPathOf(const Tree::Node &node) const { return lfolder + node.fullpath(); }

@@ -8,6 +8,7 @@
 #include "mirror/namerule.h"
 #include "mirror/retrypolicy.h"
 #include "mirror/sizetext.h"
+#include "remote/folderurl.h"
 
 #include <atomic>
 #include <chrono>
@@ -170,6 +171,9 @@ private:
     ProgressCallback p1;
     std::string baseurl;
     std::string rfolder;
+    // The folder's path in requests: rfolder without doubled "/".
+    std::string m_requestTop;
+    remote::FolderSlash m_folderSlash;
     std::deque<Job> search_q;
     std::multiset<Delayed<Job>> m_searchRetries;
     std::size_t m_bound = std::size_t(NUM_WORKERS) * 1000;

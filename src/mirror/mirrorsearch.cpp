@@ -38,6 +38,7 @@ void Mirror::read(const std::string &baseurl_, const std::string &rfolder_, Prog
         p1 = std::move(progress);
         baseurl = baseurl_;
         rfolder = rfolder_;
+        m_requestTop = remote::singleSlashes(rfolder);
         {
             std::lock_guard<std::mutex> g(lock);
             search_q.clear();
@@ -52,7 +53,7 @@ void Mirror::read(const std::string &baseurl_, const std::string &rfolder_, Prog
                     search_q.push_back(Job{remotePathOf(*d), d->parent, d->date, d->name, d});
                 }
             } else {
-                search_q.push_back(Job{rfolder, nullptr, {}, {}});
+                search_q.push_back(Job{m_requestTop, nullptr, {}, {}});
             }
         }
         hire_searchers(NUM_WORKERS);
@@ -162,10 +163,9 @@ void Mirror::searchFailed(const std::string &path, bool top, const std::string &
     if (shouldstop)
         return;
     // Its place in the tree, from its remote path: "/X/Y" below the folder
-    // mirrored ("rfolder/X/Y", or "rfolder//X/Y" after a trailing "/").
-    std::string relative = path.compare(0, rfolder.size(), rfolder) == 0 ? path.substr(rfolder.size()) : path;
-    if (relative.rfind("//", 0) == 0)
-        relative.erase(0, 1);
+    // mirrored ("top/X/Y", or "top/" and "X/Y" when the top ends in "/").
+    std::string relative =
+        path.compare(0, m_requestTop.size(), m_requestTop) == 0 ? path.substr(m_requestTop.size()) : path;
     if (relative.empty() || relative.front() != '/')
         relative.insert(0, "/");
     // What lies below the folder is not known: it counts as a failed folder.
@@ -184,7 +184,7 @@ void Mirror::search_folder(Job job)
     if (!node) {
         std::lock_guard<std::mutex> g(lock);
         if (!job.parent) {
-            m_tree = std::make_unique<Tree::RootNode>(job.path);
+            m_tree = std::make_unique<Tree::RootNode>(rfolder);
             m_tree->set_prate(1.0);
             node = m_tree.get();
         } else {
@@ -203,7 +203,7 @@ void Mirror::search_folder(Job job)
                           + nameProblemOf(*node).value_or("its name can not be used"));
     } else {
         try {
-            entries = mutil::httpdir(job.path, baseurl, &shouldstop, job.fresh)
+            entries = mutil::httpdir(job.path, baseurl, &shouldstop, job.fresh, &m_folderSlash)
                           .value_or(std::vector<mutil::ListingEntry>{});
         } catch (const remote::HttpError &e) {
             if (shouldstop || e.kind() == remote::FailureKind::Cancelled)
@@ -237,7 +237,7 @@ void Mirror::search_folder(Job job)
         // Named as a child of the node would be.
         const std::string relative = (node->parent ? node->fullpath() : std::string()) + "/" + shown;
         const MirrorFailure failure{e.isDir() ? MirrorFailure::Kind::Folder : MirrorFailure::Kind::File,
-                                    job.path + "/" + shown, lfolder + relative, cause, relative};
+                                    remote::joinRemotePath(job.path, shown), lfolder + relative, cause, relative};
         fail(failure, nullptr);
         remote::printLine(failureLine(failure));
     });
@@ -299,10 +299,10 @@ void Mirror::search_folder(Job job)
         if (!e.isDir())
             continue;
         if (deepest) {
-            outsideBounds(job.path + "/" + e.name, nullptr,
+            outsideBounds(remote::joinRemotePath(job.path, e.name), nullptr,
                           "more than " + std::to_string(MAX_DEPTH) + " levels below the mirrored folder; not listed");
         } else {
-            Job sub{job.path + "/" + e.name, node, e.date, e.name};
+            Job sub{remote::joinRemotePath(job.path, e.name), node, e.date, e.name};
             sub.twinOf = twinOf(e.name);
             drop_job(std::move(sub));
         }

@@ -34,9 +34,10 @@ inline remote::HttpResponse http_request(const std::string &url, const remote::R
 inline std::optional<std::vector<ListingEntry>> httpdir(const std::optional<std::string> &rfolder,
                                                         const std::string &baseurl = REMOTE_URL,
                                                         const std::atomic<bool> *cancel = nullptr,
-                                                        bool freshConnection = false)
+                                                        bool freshConnection = false,
+                                                        remote::FolderSlash *folderSlash = nullptr)
 {
-    return remote::httpdir(mconfig::proxy(), rfolder, baseurl, cancel, freshConnection);
+    return remote::httpdir(mconfig::proxy(), rfolder, baseurl, cancel, freshConnection, folderSlash);
 }
 
 [[nodiscard]] inline remote::DownloadResult download(const std::string &url, const std::string &rfullpath,

@@ -1,10 +1,10 @@
 #include "mirror/nameutil.h"
+#include "text/ascii.h"
 
 #include <QRegularExpression>
 #include <QString>
 
 #include <algorithm>
-#include <cctype>
 
 namespace nameutil {
 
@@ -102,7 +102,7 @@ std::string remove_prepending_zero(const std::string &mnumber)
         negative = t[0] == '-';
         t.erase(0, 1);
     }
-    if (t.empty() || !std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c); }))
+    if (t.empty() || !std::all_of(t.begin(), t.end(), text::isAsciiDigit))
         return mnumber;
     t.erase(0, std::min(t.find_first_not_of('0'), t.size() - 1));
     return (negative && t != "0" ? "-" : "") + t;
@@ -118,8 +118,7 @@ bool isBisMeeting(const std::string &suffix)
 
 bool isAdhocMeeting(const std::string &suffix)
 {
-    std::string s = suffix;
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::string s = text::asciiLower(suffix);
     const auto first = s.find_first_not_of("-_");
     s = first == std::string::npos ? std::string() : s.substr(first, s.find_last_not_of("-_") - first + 1);
     for (const char *mark : {"ah", "a", "adhoc"})

@@ -2,9 +2,9 @@
 
 #include "mirror/fetchrecord.h"
 #include "mirror/localtree.h"
+#include "text/ascii.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace ownfiles {
 
@@ -14,9 +14,7 @@ std::optional<std::string> clash(const Tree::Node &node)
     if (top && FetchRecord::isOwnName(node.name))
         return "\"" + node.name + "\" is the mirror's own file (its record of fetched files); it is not written";
     // Compared in capitals: on Windows and macOS "__zrk" would be the same file.
-    std::string upper = node.name;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return char(std::toupper(c)); });
+    const std::string upper = text::asciiUpper(node.name);
     if (localtree::temporaryOwner(upper))
         return "\"" + node.name + "\" is named like the mirror's own temporary files; it is not written";
     return std::nullopt;

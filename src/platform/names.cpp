@@ -1,8 +1,8 @@
 #include "platform/names.h"
 #include "platform/paths.h"
 #include "platform/system.h"
+#include "text/ascii.h"
 
-#include <cctype>
 
 namespace fs = std::filesystem;
 
@@ -54,7 +54,7 @@ bool looksLikeShortName(const std::string &utf8)
     const auto tilde = stem.find('~');
     if (tilde == std::string::npos || tilde + 1 >= stem.size())
         return false;
-    return std::isdigit(static_cast<unsigned char>(stem[tilde + 1])) != 0;
+    return text::isAsciiDigit(stem[tilde + 1]);
 }
 
 fs::path inFolder(const fs::path &folder, const std::string &name)

@@ -1,15 +1,16 @@
 #include "platform/registry.h"
+#include "text/ascii.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace platform {
 
 bool NameLess::operator()(const std::string &a, const std::string &b) const
 {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](unsigned char x, unsigned char y) {
-                                            return std::tolower(x) < std::tolower(y);
+                                        [](char x, char y) {
+                                            return static_cast<unsigned char>(text::asciiLower(x))
+                                                   < static_cast<unsigned char>(text::asciiLower(y));
                                         });
 }
 

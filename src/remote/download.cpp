@@ -11,8 +11,8 @@
 #include "remote/tmpfilename.h"
 #include "remote/textutil.h"
 #include "remote/urlencode.h"
+#include "text/ascii.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
@@ -43,7 +43,7 @@ std::optional<std::uint64_t> wholeNumber(const std::string &text)
         return std::nullopt;
     std::uint64_t n = 0;
     for (char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c)))
+        if (!text::isAsciiDigit(c))
             return std::nullopt;
         const auto digit = std::uint64_t(c - '0');
         if (n > (UINT64_MAX - digit) / 10)

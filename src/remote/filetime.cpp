@@ -2,16 +2,14 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "text/ascii.h"
 
-#include <array>
-#include <cctype>
 #include <stdexcept>
 
 namespace remote {
 
 namespace {
 
-const char *const HTTP_DATE_FORMAT = "%a, %d %b %Y %H:%M:%S %Z";
 const char *const FOLDER_DATE_FORMAT = "%Y/%m/%d %H:%M";
 
 [[noreturn]] void noMatch(const std::string &text, const char *format)
@@ -47,7 +45,7 @@ public:
         size_t n = 0;
         out = 0;
         while (n < size_t(maxDigits) && m_pos + n < m_s.size()
-               && std::isdigit(static_cast<unsigned char>(m_s[m_pos + n]))) {
+               && text::isAsciiDigit(m_s[m_pos + n])) {
             out = out * 10 + (m_s[m_pos + n] - '0');
             ++n;
         }
@@ -65,22 +63,8 @@ public:
     // A blank in the pattern matches any run of white space, as strptime does.
     void blanks()
     {
-        while (m_pos < m_s.size() && std::isspace(static_cast<unsigned char>(m_s[m_pos])))
+        while (m_pos < m_s.size() && text::isAsciiBlank(m_s[m_pos]))
             ++m_pos;
-    }
-    // One of `names` in any letter case; gives its index.
-    template <size_t N>
-    bool name(const std::array<const char *, N> &names, int &index)
-    {
-        std::string word;
-        while (m_pos < m_s.size() && std::isalpha(static_cast<unsigned char>(m_s[m_pos])))
-            word += char(std::tolower(static_cast<unsigned char>(m_s[m_pos++])));
-        for (size_t i = 0; i < N; ++i)
-            if (word == names[i]) {
-                index = int(i);
-                return true;
-            }
-        return false;
     }
     bool atEnd() const { return m_pos == m_s.size(); }
 
@@ -104,32 +88,30 @@ std::int64_t toEpochSeconds(const DateTime &t)
     return days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
 }
 
-DateTime parseHttpDate(const std::string &text)
+DateTime fromEpochSeconds(std::int64_t seconds)
 {
-    static const std::array<const char *, 7> DAYS = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
-    static const std::array<const char *, 12> MONTHS = {"jan", "feb", "mar", "apr", "may", "jun",
-                                                        "jul", "aug", "sep", "oct", "nov", "dec"};
-    static const std::array<const char *, 2> ZONES = {"gmt", "utc"};
-    Reader r(text);
+    // The civil date of a day count (proleptic Gregorian calendar), the
+    // inverse of toEpochSeconds: no gmtime, whose range and thread safety
+    // differ between platforms.
+    std::int64_t days = seconds / 86400;
+    std::int64_t rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const int doe = int(days - era * 146097);
+    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int mp = (5 * doy + 2) / 153;
     DateTime t;
-    int index = 0;
-    r.blanks();
-    bool ok = r.name(DAYS, index) && r.literal(',');
-    r.blanks();
-    ok = ok && r.number(1, 2, t.day);
-    r.blanks();
-    ok = ok && r.name(MONTHS, index);
-    t.month = index + 1;
-    r.blanks();
-    ok = ok && r.number(4, 4, t.year);
-    r.blanks();
-    ok = ok && r.number(1, 2, t.hour) && r.literal(':') && r.number(1, 2, t.minute) && r.literal(':')
-        && r.number(1, 2, t.second);
-    r.blanks();
-    ok = ok && r.name(ZONES, index);
-    r.blanks();
-    if (!ok || !r.atEnd() || !valid(t))
-        noMatch(text, HTTP_DATE_FORMAT);
+    t.day = doy - (153 * mp + 2) / 5 + 1;
+    t.month = mp < 10 ? mp + 3 : mp - 9;
+    t.year = int(yoe + era * 400 + (t.month <= 2 ? 1 : 0));
+    t.hour = int(rest / 3600);
+    t.minute = int(rest / 60 % 60);
+    t.second = int(rest % 60);
     return t;
 }
 
@@ -149,11 +131,6 @@ DateTime parseFolderDate(const std::string &text)
 void updatemtime(const std::string &path, const DateTime &t)
 {
     platform::setFileTimes(platform::localPath(path), toEpochSeconds(t));
-}
-
-void updatefiletime(const std::string &localfile, const std::string &lastModified)
-{
-    updatemtime(localfile, parseHttpDate(lastModified));
 }
 
 void updatefoldertime(const std::string &localfolder, const std::string &date)

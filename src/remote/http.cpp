@@ -8,6 +8,7 @@
 #include "remote/proxyauth.h"
 #include "remote/proxyhealth.h"
 #include "remote/textutil.h"
+#include "text/ascii.h"
 
 #include <curl/curl.h>
 #ifndef _WIN32
@@ -319,6 +320,10 @@ struct ProxyUnreachable {
 HttpResponse attempt(Client &client, const ProxyEntry &hop, const std::string &url, const RequestOptions &options,
                      const StreamHandlers *handlers, const std::vector<ProxyEntry> &route, const proxyauth::Plan &plan)
 {
+    if (hop.unreadable)
+        throw ProxyUnreachable{"the proxy address " + hop.url()
+                               + " can not be read (a \";\", \"@\" or \":\" in its user name or password is written"
+                                 " %3B, %40 or %3A)"};
     prepareClient(client);
     CURL *curl = client.curl;
     const auto fail = [&route](const std::string &text, FailureKind kind) {
@@ -421,6 +426,9 @@ HttpResponse attempt(Client &client, const ProxyEntry &hop, const std::string &u
     if (t.error)
         std::rethrow_exception(t.error);
     t.noteFinal();
+    const char *effective = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        t.response.finalUrl = effective;
     if (t.retry)
         throw TryAgain{*t.retry};
     long connectCode = 0;
@@ -579,7 +587,7 @@ std::optional<long> parseRetryAfter(const std::string &value)
     const std::string v = trim(value);
     if (v.empty())
         return std::nullopt;
-    if (std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); }))
+    if (std::all_of(v.begin(), v.end(), text::isAsciiDigit))
         return v.size() > 9 ? std::optional<long>(999999999L) : std::optional<long>(std::stol(v));
     try {
         const std::int64_t when = toEpochSeconds(parseHttpDate(v));

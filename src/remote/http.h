@@ -15,6 +15,7 @@ namespace remote {
 
 struct HttpResponse {
     std::string url;      // the URL that was asked for
+    std::string finalUrl; // the URL that answered, after any redirects
     long status = 0;
     std::string reason;   // reason phrase of the status line
     Headers headers;      // header fields of the final response, in order

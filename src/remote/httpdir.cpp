@@ -1,3 +1,4 @@
+#include "remote/folderurl.h"
 #include "remote/http.h"
 #include "remote/listing.h"
 #include "remote/printline.h"
@@ -10,18 +11,23 @@ std::optional<std::vector<ListingEntry>> httpdir(const ProxySettings &proxy,
                                                  const std::optional<std::string> &rfolder,
                                                  const std::string &baseurl,
                                                  const std::atomic<bool> *cancel,
-                                                 bool freshConnection)
+                                                 bool freshConnection,
+                                                 FolderSlash *folderSlash)
 {
     if (!rfolder) {
         printLine("rfolder is None !!!!");
         return std::nullopt;
     }
-    const std::string url = baseurl + percent_encode(*rfolder);
+    std::string url = baseurl + percent_encode(*rfolder);
+    if (folderSlash)
+        url = folderSlash->folderUrl(url);
     RequestOptions options;
     options.maxBodyBytes = MAX_LISTING_BYTES;
     options.cancel = cancel;
     options.freshConnection = freshConnection;
     HttpResponse r = http_request(proxy, url, options);
+    if (folderSlash)
+        folderSlash->learn(url, r.finalUrl);
     if (r.isError())
         throw r.statusError();
     const std::string contentType = r.header("Content-Type").value_or("");

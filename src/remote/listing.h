@@ -11,6 +11,8 @@
 
 namespace remote {
 
+class FolderSlash;
+
 inline const std::string FTYPE_DIR = "<DIR>";
 inline const std::string FTYPE_FILE = "<FILE>";
 
@@ -68,10 +70,13 @@ std::string decode_body(std::string body, const std::string &contentType);
 // `freshConnection` opens a new connection instead of reusing a kept-alive
 // one. An answer that holds no listing, or passes a bound of
 // listingbounds.h, raises an HttpError that names the cause and the URL.
+// With `folderSlash`, the folder is asked for with a trailing "/" once its
+// server has redirected a folder there.
 std::optional<std::vector<ListingEntry>> httpdir(const ProxySettings &proxy,
                                                  const std::optional<std::string> &rfolder,
                                                  const std::string &baseurl,
                                                  const std::atomic<bool> *cancel = nullptr,
-                                                 bool freshConnection = false);
+                                                 bool freshConnection = false,
+                                                 FolderSlash *folderSlash = nullptr);
 
 } // namespace remote

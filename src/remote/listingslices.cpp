@@ -1,5 +1,6 @@
 #include "remote/listingslices.h"
 #include "remote/tagsyntax.h"
+#include "text/ascii.h"
 
 #include <algorithm>
 #include <set>
@@ -41,7 +42,7 @@ int plainRows(std::string_view s)
         }
         const bool end = i + 1 < s.size() && s[i + 1] == '/';
         const size_t nameStart = i + (end ? 2 : 1);
-        if (nameStart >= s.size() || !isAsciiAlpha(s[nameStart]))
+        if (nameStart >= s.size() || !text::isAsciiAlpha(s[nameStart]))
             return -1;  // comments, doctypes, processing instructions, a lone "<"
         const size_t nameEnd = tagNameEnd(s, nameStart);
         // In lower case; a longer name is none of those below and stays empty.
@@ -49,7 +50,7 @@ int plainRows(std::string_view s)
         std::string_view name;
         if (nameEnd - nameStart <= sizeof lower) {
             for (size_t k = nameStart; k < nameEnd; ++k)
-                lower[k - nameStart] = asciiLower(s[k]);
+                lower[k - nameStart] = text::asciiLower(s[k]);
             name = std::string_view(lower, nameEnd - nameStart);
         }
         const size_t close = tagEnd(s, nameEnd);

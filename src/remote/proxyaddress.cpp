@@ -3,8 +3,9 @@
 #include "remote/textutil.h"
 #include "remote/urlencode.h"
 
+#include "text/ascii.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <map>
 
@@ -33,46 +34,70 @@ bool isPerProtocol(const std::string &addr)
     if (eq == std::string::npos || eq == 0 || addr.find("://") < eq)
         return false;
     const std::string word = trim(addr.substr(0, std::min(addr.find(';'), eq)));
-    return !word.empty() && std::all_of(word.begin(), word.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '-' || c == '_';
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        return text::isAsciiAlnum(c) || c == '-' || c == '_';
     });
 }
 
-// The entries of an address list, split at its ";". A ";" in an entry's
-// credentials ("http://user:pa;ss@proxy:3128") stays in the entry: an entry
-// written with a scheme and without "@" takes the pieces after it up to the
-// last one holding "@", as long as none of them begins an entry of its own
-// (a scheme, "DIRECT", a protocol's "name=").
+const char *const PAC_KEYWORDS[] = {"direct", "proxy", "http", "https", "socks", "socks4", "socks5"};
+
+// The first word of a PAC answer's entry, and what follows it.
+std::pair<std::string, std::string> pacWords(const std::string &entry)
+{
+    const std::string t = trim(entry);
+    const auto blank = std::min(t.find_first_of(" \t"), t.size());
+    return {t.substr(0, blank), trim(t.substr(blank))};
+}
+
+bool beginsEntry(const std::string &piece, ProxyList kind)
+{
+    const std::string t = trim(piece);
+    if (kind == ProxyList::PacAnswer) {
+        const std::string word = lower(pacWords(t).first);
+        return std::any_of(std::begin(PAC_KEYWORDS), std::end(PAC_KEYWORDS),
+                           [&word](const char *k) { return word == k; });
+    }
+    return t.find("://") != std::string::npos || lower(t) == "direct" || isPerProtocol(t);
+}
+
+// Where an entry's host and port stand: after its scheme (or keyword) and
+// credentials, up to its path.
+std::string hostPortOf(const std::string &entry, ProxyList kind)
+{
+    std::string rest = trim(entry);
+    if (kind == ProxyList::PacAnswer) {
+        rest = pacWords(rest).second;
+    } else {
+        if (isPerProtocol(rest))
+            rest = trim(rest.substr(rest.find('=') + 1));
+        if (const auto s = rest.find("://"); s != std::string::npos)
+            rest = rest.substr(s + 3);
+    }
+    if (const auto at = rest.rfind('@'); at != std::string::npos)
+        rest = rest.substr(at + 1);
+    return rest.substr(0, rest.find_first_of("/?#"));
+}
+
+bool readable(const std::string &entry, ProxyList kind)
+{
+    const std::string t = trim(entry);
+    if (t.empty() || lower(t) == "direct")
+        return true;
+    if (kind == ProxyList::PacAnswer && pacWords(t).second.empty())
+        return true;  // a keyword alone: the answer's reader refuses it
+    return isHostAndPort(hostPortOf(t, kind));
+}
+
 std::vector<std::string> splitEntries(const std::string &s)
 {
-    const std::vector<std::string> pieces = splitAt(s, ';');
-    const auto beginsEntry = [](const std::string &piece) {
-        const std::string t = trim(piece);
-        return t.find("://") != std::string::npos || lower(t) == "direct" || isPerProtocol(t);
-    };
-    std::vector<std::string> entries;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        std::string entry = pieces[i];
-        const auto scheme = entry.find("://");
-        if (scheme != std::string::npos && entry.find('@', scheme) == std::string::npos) {
-            size_t last = i;
-            for (size_t j = i + 1; j < pieces.size() && !beginsEntry(pieces[j]); ++j)
-                if (pieces[j].find('@') != std::string::npos)
-                    last = j;
-            for (size_t j = i + 1; j <= last; ++j)
-                entry += ';' + pieces[j];
-            i = last;
-        }
-        entries.push_back(entry);
-    }
-    return entries;
+    return splitProxyList(s, ProxyList::Addresses);
 }
 
 std::string percentEncoded(const std::string &s)
 {
     std::string out;
     for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~')
+        if (text::isAsciiAlnum(char(c)) || c == '-' || c == '.' || c == '_' || c == '~')
             out += char(c);
         else
             percent_escape(out, c);
@@ -119,6 +144,16 @@ ProxyEntry parseEntry(const std::string &text, const std::string &defaultScheme 
     const auto hostEnd = std::min(p.hostAndRest.find_first_of("/?#"), p.hostAndRest.size());
     e.hostPort = p.hostAndRest.substr(0, hostEnd);
     e.rest = p.hostAndRest.substr(hostEnd);
+    if (!isHostAndPort(e.hostPort)) {
+        // What stands there may be a piece of a password: it is masked
+        // wherever it appears, and the entry is never guessed at.
+        e.unreadable = true;
+        e.writtenPassword = entry.substr(p.schemePart.size());
+        e.password = e.writtenPassword;
+        e.hostPort = "***";
+        e.rest.clear();
+        return e;
+    }
     if (p.hasUserinfo) {
         const auto colon = p.userinfo.find(':');
         e.user = percent_decode(p.userinfo.substr(0, colon));
@@ -130,11 +165,20 @@ ProxyEntry parseEntry(const std::string &text, const std::string &defaultScheme 
     return e;
 }
 
+// The entries of an address as written: the value of a proxy variable of
+// the environment is one URL, whatever it holds.
+std::vector<std::string> itemsOf(const std::string &address)
+{
+    if (isEnvironmentProxy(address))
+        return {trim(address)};
+    return splitEntries(trim(address));
+}
+
 std::vector<std::string> entriesOf(const std::string &address)
 {
     std::vector<std::string> out;
     const std::string addr = trim(address);
-    for (const auto &item : splitEntries(addr)) {
+    for (const auto &item : itemsOf(addr)) {
         std::string value = trim(item);
         if (isPerProtocol(value))
             value = trim(value.substr(value.find('=') + 1));
@@ -179,7 +223,7 @@ std::optional<unsigned long> ipv4(const std::string &s)
     unsigned long value = 0;
     int parts = 0;
     for (const auto &p : splitAt(s, '.')) {
-        if (p.empty() || p.size() > 3 || !std::all_of(p.begin(), p.end(), ::isdigit) || std::stoi(p) > 255)
+        if (p.empty() || p.size() > 3 || !std::all_of(p.begin(), p.end(), text::isAsciiDigit) || std::stoi(p) > 255)
             return std::nullopt;
         value = value * 256 + std::stoul(p);
         ++parts;
@@ -221,6 +265,49 @@ bool excluded(const std::string &host, const std::string &noProxy)
 
 } // namespace
 
+std::vector<std::string> splitProxyList(const std::string &list, ProxyList kind)
+{
+    const std::vector<std::string> pieces = splitAt(list, ';');
+    std::vector<std::string> entries;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        std::string entry = pieces[i];
+        if (!readable(entry, kind) || beginsEntry(entry, kind)) {
+            size_t last = i;
+            for (size_t j = i + 1; j < pieces.size() && !beginsEntry(pieces[j], kind); ++j)
+                if (pieces[j].find('@') != std::string::npos)
+                    last = j;
+            for (size_t j = i + 1; j <= last; ++j)
+                entry += ';' + pieces[j];
+            i = last;
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+bool isHostAndPort(const std::string &hostPort)
+{
+    if (hostPort.empty())
+        return false;
+    std::string host = hostPort;
+    std::string port;
+    const auto colon = host.front() == '[' ? host.find("]:") : host.find(':');
+    if (colon != std::string::npos) {
+        const std::size_t cut = host.front() == '[' ? colon + 1 : colon;
+        port = host.substr(cut + 1);
+        host = host.substr(0, cut);
+        if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), text::isAsciiDigit)
+            || std::stol(port) < 1 || std::stol(port) > 65535)
+            return false;
+    }
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        return std::all_of(host.begin() + 1, host.end() - 1,
+                           [](char c) { return text::isAsciiHexDigit(c) || c == ':' || c == '.'; });
+    return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+        return text::isAsciiAlnum(c) || c == '.' || c == '-' || c == '_';
+    });
+}
+
 std::string ProxyEntry::url() const
 {
     return direct ? std::string() : scheme + "://" + hostPort + rest;
@@ -238,6 +325,8 @@ std::vector<ProxyEntry> proxyRoute(const std::string &proxyaddr, const std::stri
 {
     const std::string addr = trim(proxyaddr);
     std::vector<ProxyEntry> route;
+    if (isEnvironmentProxy(addr))
+        return {parseEntry(addr)};
     if (!isPerProtocol(addr)) {
         for (const auto &item : splitEntries(addr))
             if (!trim(item).empty())
@@ -247,7 +336,7 @@ std::vector<ProxyEntry> proxyRoute(const std::string &proxyaddr, const std::stri
 
     // Windows per-protocol form: "http=h1:80;https=h2:443;ftp=h3:21".
     std::map<std::string, std::string> byScheme;
-    for (const auto &raw : splitAt(addr, ';')) {
+    for (const auto &raw : splitEntries(addr)) {
         const std::string item = trim(raw);
         const auto eq = item.find('=');
         if (eq == std::string::npos)
@@ -281,7 +370,7 @@ std::string maskProxyPassword(const std::string &proxyaddr)
 {
     // Each entry of the address may carry "user:password@"; mask every one.
     std::string out;
-    const auto items = splitEntries(proxyaddr);
+    const auto items = itemsOf(proxyaddr);
     for (size_t i = 0; i < items.size(); ++i) {
         const std::string &item = items[i];
         size_t start = 0;
@@ -289,7 +378,14 @@ std::string maskProxyPassword(const std::string &proxyaddr)
             start = item.find('=') + 1;
         const Parts p = partsOf(item.substr(start));
         const auto colon = p.userinfo.find(':');
-        if (p.hasUserinfo && colon != std::string::npos)
+        const std::string host = p.hostAndRest.substr(0, p.hostAndRest.find_first_of("/?#"));
+        // Texts of other kinds (an error, with blanks) pass as they are.
+        const bool address = trim(item).find_first_of(" \t") == std::string::npos;
+        // An empty host ("file:///x") hides nothing.
+        const bool hidden = !isHostAndPort(trim(host)) && !(trim(host).empty() && !p.hasUserinfo);
+        if (address && hidden && !trim(item).empty() && lower(trim(item)) != "direct")
+            out += item.substr(0, start) + p.schemePart + "***" + (p.hasUserinfo ? "@" + host : std::string());
+        else if (p.hasUserinfo && colon != std::string::npos)
             out += item.substr(0, start) + p.schemePart + p.userinfo.substr(0, colon + 1) + "***@" + p.hostAndRest;
         else
             out += item;
@@ -301,7 +397,7 @@ std::string maskProxyPassword(const std::string &proxyaddr)
 
 std::string firstProxyEntry(const std::string &proxyaddr)
 {
-    const auto items = splitEntries(proxyaddr);
+    const auto items = itemsOf(proxyaddr);
     return items.empty() ? std::string() : items.front();
 }
 
@@ -311,11 +407,12 @@ std::string maskSecrets(std::string text, const std::vector<ProxyEntry> &entries
         if (!e.password || e.password->empty())
             continue;
         const std::string forms[] = {e.writtenPassword, *e.password, percentEncoded(*e.password)};
+        const std::string user = e.user.value_or(std::string());
         for (const std::string &form : forms) {
             if (form.empty())
                 continue;
-            for (const std::string &user : {percentEncoded(*e.user), *e.user})
-                text = replaceAll(text, user + ":" + form + "@", user + ":***@");
+            for (const std::string &name : {percentEncoded(user), user})
+                text = replaceAll(text, name + ":" + form + "@", name + ":***@");
             if (form.size() >= 4)
                 text = replaceAll(text, form, "***");
         }

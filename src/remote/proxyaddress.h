@@ -10,6 +10,10 @@ namespace remote {
 
 struct ProxyEntry {
     bool direct = false;        // "DIRECT" in a list: no proxy
+    // Written so that its host and port can not be told from its
+    // credentials ("user:p;ss" cut at a ";", a raw "@" before a host that
+    // is no name): never used, and named as `hostPort` ("***") only.
+    bool unreadable = false;
     std::string scheme;         // "http", "https", "socks5h", ...
     std::string hostPort;       // "proxy.example:3128", as written
     std::string rest;           // anything written after the host
@@ -23,12 +27,29 @@ struct ProxyEntry {
     std::string urlWithCredentials() const;
 };
 
+// How the entries of a list begin: an address list's with a scheme
+// ("http://"), "DIRECT" or a protocol's "name="; a PAC answer's with a
+// keyword ("PROXY", "SOCKS5", "DIRECT", ...).
+enum class ProxyList { Addresses, PacAnswer };
+
+// The entries of a list, split at its ";". A ";" in an entry's credentials
+// does not end it: an entry whose host and port can not be read as they
+// stand ("http://user:pa" of "http://user:pa;ss@proxy:3128"), or that
+// begins as an entry does, takes the pieces after it up to the last one
+// holding "@", as long as none of them begins an entry of its own.
+std::vector<std::string> splitProxyList(const std::string &list, ProxyList kind);
+
+// Whether `hostPort` is a host name, an IPv4 address or a bracketed IPv6
+// address, with or without ":port".
+bool isHostAndPort(const std::string &hostPort);
+
 // The entries to try, in order, for a request of `url`. An address is a URL
 // ("http://user:password@host:port"), "host:port", a list of these and
 // "DIRECT" separated by ";", or the Windows per-protocol form
 // ("http=h1:80;https=h2:443;socks=h3:1080"), which yields the one entry for
 // the request's scheme. A password may hold raw "/", "#", "?", "@" or ":":
-// the credentials end at the last "@" of an entry.
+// the credentials end at the last "@" of an entry. The value of a proxy
+// variable of the environment is one URL, never a list, as for libcurl.
 std::vector<ProxyEntry> proxyRoute(const std::string &proxyaddr, const std::string &url);
 
 // `text` with every password that `proxyaddr` holds replaced by "***": as
@@ -41,7 +62,8 @@ std::string maskSecrets(std::string text, const std::vector<ProxyEntry> &entries
 // a URL, as "host:port", or in the per-protocol form "http=h:p;https=h:p".
 std::string proxyForUrl(const std::string &proxyaddr, const std::string &url);
 
-// The address with any password replaced by "***", for printing.
+// The address with any password replaced by "***", for printing; an entry
+// that can not be read is shown as "***" and the host after its last "@".
 std::string maskProxyPassword(const std::string &proxyaddr);
 // The first entry of an address list as written: a ";" in an entry's
 // credentials does not end it.

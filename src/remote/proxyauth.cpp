@@ -1,5 +1,6 @@
 #include "remote/proxyauth.h"
 #include "remote/textutil.h"
+#include "text/ascii.h"
 
 #include <curl/curl.h>
 
@@ -30,7 +31,7 @@ Features features()
 
 bool tokenChar(char c)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) || std::string("!#$%&'*+-.^_`|~").find(c) != std::string::npos;
+    return text::isAsciiAlnum(c) || std::string("!#$%&'*+-.^_`|~").find(c) != std::string::npos;
 }
 
 // The scheme names in one Proxy-Authenticate value. Challenges and their

@@ -1,6 +1,6 @@
 #include "remote/sizetext.h"
+#include "text/ascii.h"
 
-#include <cctype>
 
 namespace remote {
 
@@ -24,7 +24,7 @@ bool isSizeText(const std::string &text)
         if (s.empty())
             return false;
         for (char c : s)
-            if (!std::isdigit(static_cast<unsigned char>(c)))
+            if (!text::isAsciiDigit(c))
                 return false;
         return true;
     };

@@ -1,4 +1,5 @@
 #include "remote/tagsyntax.h"
+#include "text/ascii.h"
 
 #include <cstring>
 
@@ -10,7 +11,7 @@ bool startsWithNoCase(std::string_view s, std::size_t at, const char *word)
     if (at + n > s.size())
         return false;
     for (std::size_t i = 0; i < n; ++i)
-        if (asciiLower(s[at + i]) != word[i])
+        if (text::asciiLower(s[at + i]) != word[i])
             return false;
     return true;
 }

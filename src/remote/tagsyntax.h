@@ -12,15 +12,6 @@ inline bool isHtmlSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
-inline bool isAsciiAlpha(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-// As the HTML tokenizer lowers names: A to Z only, whatever the locale.
-inline char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
 // Whether `s` holds `word` (lower case) at `at`, in any ASCII letter case.
 bool startsWithNoCase(std::string_view s, std::size_t at, const char *word);
 

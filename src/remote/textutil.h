@@ -1,6 +1,6 @@
 #pragma once
-#include <algorithm>
-#include <cctype>
+#include "text/ascii.h"
+
 #include <string>
 
 namespace remote {
@@ -8,8 +8,7 @@ namespace remote {
 // ASCII lower case, for scheme and header names.
 inline std::string lower(std::string s)
 {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
+    return text::asciiLower(std::move(s));
 }
 
 // Without blanks, tabs and line ends at both ends.

@@ -1,5 +1,7 @@
 #include "remote/urlencode.h"
 
+#include "text/ascii.h"
+
 namespace remote {
 
 namespace {
@@ -30,8 +32,7 @@ std::string percent_encode(const std::string &path)
     std::string out;
     out.reserve(path.size() * 3);
     for (unsigned char c : path) {
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                          || c == '_' || c == '.' || c == '-' || c == '~' || c == '/';
+        const bool keep = text::isAsciiAlnum(char(c)) || c == '_' || c == '.' || c == '-' || c == '~' || c == '/';
         if (keep)
             out += static_cast<char>(c);
         else

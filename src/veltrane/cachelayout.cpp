@@ -3,8 +3,8 @@
 #include "remote/copyrecord.h"
 #include "remote/localname.h"
 #include "remote/textutil.h"
+#include "text/ascii.h"
 
-#include <cctype>
 
 namespace cachelayout {
 
@@ -37,7 +37,7 @@ std::string serverFolder(const std::string &baseurl)
 {
     std::string name = remote::lower(split(baseurl).authority);
     for (char &c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.')
+        if (!text::isAsciiAlnum(c) && c != '-' && c != '.')
             c = '_';
     return name.empty() ? "_" : name;
 }

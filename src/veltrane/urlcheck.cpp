@@ -1,12 +1,12 @@
 #include "veltrane/urlcheck.h"
 
 #include "remote/urlencode.h"
+#include "text/ascii.h"
 
 #include <QRegularExpression>
 #include <QString>
 #include <QTextCodec>
 
-#include <cctype>
 #include <optional>
 
 namespace urlcheck {
@@ -15,7 +15,7 @@ namespace {
 
 bool isSchemeChar(char c)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    return text::isAsciiAlnum(c) || c == '+' || c == '-' || c == '.';
 }
 
 std::optional<std::string> splitScheme(std::string &rest)
@@ -23,15 +23,12 @@ std::optional<std::string> splitScheme(std::string &rest)
     const auto colon = rest.find(':');
     if (colon == std::string::npos || colon == 0)
         return std::nullopt;
-    const unsigned char first = static_cast<unsigned char>(rest[0]);
-    if (first >= 128 || !std::isalpha(first))
+    if (!text::isAsciiAlpha(rest[0]))
         return std::nullopt;
     for (std::size_t i = 0; i < colon; ++i)
         if (!isSchemeChar(rest[i]))
             return std::nullopt;
-    std::string scheme = rest.substr(0, colon);
-    for (char &c : scheme)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string scheme = text::asciiLower(rest.substr(0, colon));
     rest.erase(0, colon + 1);
     return scheme;
 }

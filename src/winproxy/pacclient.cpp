@@ -3,12 +3,12 @@
 #include "platform/paths.h"
 #include "remote/http.h"
 #include "remote/proxyaddress.h"
+#include "text/ascii.h"
 #include "winproxy/bounded.h"
 
 #include <pacparser.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <fstream>
@@ -23,24 +23,20 @@ namespace {
 // Real scripts are a few kilobytes; anything far larger is not one.
 constexpr std::size_t PAC_MAX_BYTES = 4 * 1024 * 1024;
 
-std::string lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
+using text::asciiLower;
 
 bool startsWithNoCase(const std::string &s, const std::string &prefix)
 {
-    return lower(s.substr(0, prefix.size())) == prefix;
+    return text::asciiStartsWithNoCase(s, prefix);
 }
 
 // Collapses the engine's multi-line diagnostics into one line.
-std::string oneLine(const std::string &text)
+std::string oneLine(const std::string &lines)
 {
     std::string out;
     bool blank = false;
-    for (unsigned char c : text) {
-        if (std::isspace(c)) {
+    for (const char c : lines) {
+        if (text::isAsciiBlank(c)) {
             blank = !out.empty();
             continue;
         }
@@ -56,8 +52,7 @@ std::string percentDecoded(const std::string &s)
 {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() && std::isxdigit((unsigned char)s[i + 1])
-            && std::isxdigit((unsigned char)s[i + 2])) {
+        if (s[i] == '%' && i + 2 < s.size() && text::isAsciiHexDigit(s[i + 1]) && text::isAsciiHexDigit(s[i + 2])) {
             out += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
             i += 2;
         } else {
@@ -145,35 +140,13 @@ std::string engineFailure(const std::string &what)
     return text;
 }
 
-bool isPort(const std::string &s)
-{
-    if (s.empty() || s.size() > 5 || !std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); }))
-        return false;
-    const int port = std::stoi(s);
-    return port >= 1 && port <= 65535;
-}
-
-bool isHostName(const std::string &s)
-{
-    if (s.size() > 2 && s.front() == '[' && s.back() == ']')
-        return std::all_of(s.begin() + 1, s.end() - 1, [](unsigned char c) { return std::isxdigit(c) || c == ':' || c == '.'; });
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '.' || c == '-' || c == '_';
-    });
-}
-
 // "host:port" or "host" (the scheme's usual port is added), or nothing.
 std::optional<std::string> hostAndPort(const std::string &s, const std::string &defaultPort)
 {
-    const auto colon = s.rfind(':');
-    if (colon != std::string::npos && s.find(']', colon) == std::string::npos) {
-        if (isHostName(s.substr(0, colon)) && isPort(s.substr(colon + 1)))
-            return s;
+    if (!remote::isHostAndPort(s))
         return std::nullopt;
-    }
-    if (isHostName(s))
-        return s + ":" + defaultPort;
-    return std::nullopt;
+    const bool withPort = s.front() == '[' ? s.find("]:") != std::string::npos : s.find(':') != std::string::npos;
+    return withPort ? s : s + ":" + defaultPort;
 }
 
 } // namespace
@@ -192,7 +165,7 @@ std::optional<std::string> localPathOfFileUrl(const std::string &url)
     // "file:///C:/dir/proxy.pac" and "file://C:/dir/proxy.pac" name a drive;
     // "file://server/share/proxy.pac" names a network share.
     auto isDrive = [](const std::string &s, size_t at) {
-        return s.size() > at + 1 && std::isalpha((unsigned char)s[at]) && s[at + 1] == ':';
+        return s.size() > at + 1 && text::isAsciiAlpha(s[at]) && s[at + 1] == ':';
     };
     if (rest.rfind('/', 0) == 0 && isDrive(rest, 1))
         return rest.substr(1);
@@ -300,53 +273,16 @@ const Kind KINDS[] = {
     {"socks", "socks5h", "1080"}, {"socks5", "socks5h", "1080"}, {"socks4", "socks4a", "1080"},
 };
 
-bool beginsWithKeyword(const std::string &piece)
-{
-    std::istringstream words(piece);
-    std::string first;
-    words >> first;
-    first = lower(first);
-    if (first == "direct")
-        return true;
-    for (const Kind &k : KINDS)
-        if (first == k.keyword)
-            return true;
-    return false;
-}
-
-// The entries of an answer, split at its ";". A ";" in a password stays in
-// its entry: an entry whose target has no "@" takes the pieces after it up
-// to the last one holding "@", as long as none of them begins with a
-// keyword of its own.
-std::vector<std::string> answerEntries(const std::string &answer)
-{
-    std::vector<std::string> pieces;
-    std::istringstream in(answer);
-    for (std::string piece; std::getline(in, piece, ';');)
-        pieces.push_back(piece);
-    std::vector<std::string> entries;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        std::string entry = pieces[i];
-        if (beginsWithKeyword(entry) && entry.find('@') == std::string::npos) {
-            size_t last = i;
-            for (size_t j = i + 1; j < pieces.size() && !beginsWithKeyword(pieces[j]); ++j)
-                if (pieces[j].find('@') != std::string::npos)
-                    last = j;
-            for (size_t j = i + 1; j <= last; ++j)
-                entry += ';' + pieces[j];
-            i = last;
-        }
-        entries.push_back(entry);
-    }
-    return entries;
-}
-
 // "user:password@host:port" with the password as "***": the credentials
-// end at the last "@", and the password may hold anything.
+// end at the last "@", and the password may hold anything. A target whose
+// host can not be read may be a piece of credentials: "***" alone.
 std::string maskedTarget(const std::string &target)
 {
     const auto at = target.rfind('@');
     const auto colon = target.find(':');
+    const std::string host = at == std::string::npos ? target : target.substr(at + 1);
+    if (!remote::isHostAndPort(host))
+        return at == std::string::npos ? "***" : "***@" + host;
     if (at == std::string::npos || colon == std::string::npos || colon > at)
         return target;
     return target.substr(0, colon + 1) + "***" + target.substr(at);
@@ -356,7 +292,7 @@ std::string maskedTarget(const std::string &target)
 std::string maskedAnswer(const std::string &answer)
 {
     std::string out;
-    for (const std::string &entry : answerEntries(answer)) {
+    for (const std::string &entry : remote::splitProxyList(answer, remote::ProxyList::PacAnswer)) {
         std::istringstream words(entry);
         std::string keyword, rest;
         words >> keyword;
@@ -373,7 +309,7 @@ std::string maskedAnswer(const std::string &answer)
 PacProxy proxyFromPacAnswer(const std::string &answer)
 {
     PacProxy result;
-    for (const std::string &entry : answerEntries(answer)) {
+    for (const std::string &entry : remote::splitProxyList(answer, remote::ProxyList::PacAnswer)) {
         std::istringstream words(entry);
         std::string keyword, target, extra;
         if (!(words >> keyword))
@@ -381,7 +317,7 @@ PacProxy proxyFromPacAnswer(const std::string &answer)
         words >> target >> extra;
         if (!extra.empty())
             continue;
-        keyword = lower(keyword);
+        keyword = asciiLower(keyword);
         if (keyword == "direct") {
             if (target.empty())
                 result.entries.push_back("DIRECT");

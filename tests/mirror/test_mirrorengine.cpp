@@ -12,11 +12,13 @@ TEST_F(Engine, RemoteFolderWithAndWithoutTrailingSlash)
 {
     server.addFile("/a/b/X/f.doc", std::string(1536, 'f'));
     struct Case {
-        std::string rfolder, firstStatus, listingX, file;
+        std::string rfolder, firstStatus, listing, listingX, file;
     };
+    // Requests never hold "//", whatever the folder as written.
     const Case cases[] = {
-        {"/a/b/", "Searching: ", "/a/b//X", "/a/b//X/f.doc"},
-        {"/a/b", "Searching: b", "/a/b/X", "/a/b/X/f.doc"},
+        {"/a/b/", "Searching: ", "/a/b/", "/a/b/X", "/a/b/X/f.doc"},
+        {"/a/b", "Searching: b", "/a/b", "/a/b/X", "/a/b/X/f.doc"},
+        {"//a//b//", "Searching: ", "/a/b/", "/a/b/X", "/a/b/X/f.doc"},
     };
     for (const auto &c : cases) {
         fs::remove_all(lroot);
@@ -33,7 +35,7 @@ TEST_F(Engine, RemoteFolderWithAndWithoutTrailingSlash)
         ASSERT_GE(r.status.size(), 2u);
         EXPECT_EQ(r.status[0], c.firstStatus);
         EXPECT_EQ(r.status[1], "Searching: X");
-        EXPECT_EQ(server.requestedTargets(), (std::vector<std::string>{c.rfolder, c.listingX, c.file}));
+        EXPECT_EQ(server.requestedTargets(), (std::vector<std::string>{c.listing, c.listingX, c.file}));
         EXPECT_EQ(out, " [R] / (HOME: " + c.rfolder + ")\n    [D] /X\n");
         EXPECT_EQ(r.p1, std::vector<int>{100});
         EXPECT_EQ(r.status.back(), "Downloading files [1/1]: Completed");

@@ -4,6 +4,7 @@
 #include "enginefixture.h"
 
 #include "mirror/ownfiles.h"
+#include "turkishlocale.h"
 
 using namespace enginetest;
 
@@ -28,6 +29,7 @@ TEST(OwnFiles, NamesThatClash)
     const Case cases[] = {
         {Tree::FileNode::create(root, ".kestrune-mirror.db", "1 KB"), true},
         {Tree::FileNode::create(root, ".Kestrune-Mirror.DB-wal", "1 KB"), true},
+        {Tree::FileNode::create(root, ".KESTRUNE-MIRROR.DB", "1 KB"), true},
         {Tree::FileNode::create(root, ".kestrune-mirror.db-shm", "1 KB"), true},
         {Tree::FileNode::create(root, ".kestrune-mirror.db-journal", "1 KB"), true},
         {Tree::DirNode::create(root, ".kestrune-mirror.db"), true},
@@ -42,6 +44,14 @@ TEST(OwnFiles, NamesThatClash)
     };
     for (const auto &c : cases)
         EXPECT_EQ(ownfiles::clash(c.node).has_value(), c.clashes) << c.node.fullpath();
+    {
+        // The same under a locale whose lower case of "I" is not "i".
+        testsupport::TurkishLocale turkish;
+        if (turkish.failure().empty()) {
+            for (const auto &c : cases)
+                EXPECT_EQ(ownfiles::clash(c.node).has_value(), c.clashes) << c.node.fullpath() << " in Turkish";
+        }
+    }
     EXPECT_EQ(*ownfiles::clash(cases[0].node),
               "\".kestrune-mirror.db\" is the mirror's own file (its record of fetched files); it is not written");
 }

@@ -122,7 +122,7 @@ void fileTimes(const Context &c)
     writeFile(under(c.root, "times-given.txt"), "x");
     const std::string prefix = IS_WINDOWS ? "\\\\?\\" : "";
     const std::string given = prefix + displayText(c.root) + "/sub/../times-given.txt";
-    remote::updatefiletime(given, "Sun, 30 Apr 2023 12:34:56 GMT");
+    remote::updatemtime(given, remote::DateTime{2023, 4, 30, 12, 34, 56});
     checkEqual(modificationTime(given), APRIL_30, "time through a prefixed path with \"/\"");
     if (IS_WINDOWS)
         checkRaises([] { remote::updatemtime("\\\\kestrune-nowhere\\share\\x.doc", {}); },

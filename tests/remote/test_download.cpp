@@ -382,14 +382,22 @@ TEST_F(DownloadTest, ExplorerBodyCutOffLeavesNoFile)
 TEST_F(DownloadTest, MirrorWritesANewFileWithTheServersTime)
 {
     const std::string content = body(20000);
-    server.addFile("/d/f.doc", content);
-    const fs::path target = folder / "f.doc";
-    EXPECT_TRUE(remote::download(direct, server.baseUrl(), "/d/f.doc", target.string(), msgs.callback(),
-                                 mirrorFile()).inPlace());
-    EXPECT_EQ(msgs.texts, std::vector<std::string>{"Downloading: f.doc"});
-    EXPECT_EQ(readFile(target), content);
-    EXPECT_EQ(mtimeOf(target), LAST_MODIFIED_EPOCH);
-    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"f.doc"});
+    // The three forms of an HTTP date, each naming the same moment.
+    const char *const forms[] = {"Sun, 30 Apr 2023 12:34:56 GMT", "Sunday, 30-Apr-23 12:34:56 GMT",
+                                 "Sun Apr 30 12:34:56 2023"};
+    for (std::size_t i = 0; i < std::size(forms); ++i) {
+        const char *const form = forms[i];
+        const std::string name = "f" + std::to_string(i) + ".doc";
+        server.addFile("/d/" + name, content, "2023/04/30 12:34", std::string(form));
+        const fs::path target = folder / name;
+        msgs.texts.clear();
+        EXPECT_TRUE(remote::download(direct, server.baseUrl(), "/d/" + name, target.string(), msgs.callback(),
+                                     mirrorFile()).inPlace()) << form;
+        EXPECT_EQ(msgs.texts, std::vector<std::string>{"Downloading: " + name});
+        EXPECT_EQ(readFile(target), content);
+        EXPECT_EQ(mtimeOf(target), LAST_MODIFIED_EPOCH) << form;
+    }
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"f0.doc", "f1.doc", "f2.doc"}));
 }
 
 TEST_F(DownloadTest, MirrorWithoutLastModifiedKeepsTheWritingTime)

@@ -1,3 +1,4 @@
+#include "turkishlocale.h"
 #include "veltrane/dockinds.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,15 @@ TEST(DocKinds, DocumentsAndTextOpenWhatCouldRunCodeNever)
         const bool opens = c.kind == Kind::Document || c.kind == Kind::Text || c.kind == Kind::Image
             || c.kind == Kind::WebPage;
         EXPECT_EQ(kind.opens(), opens) << c.name;
+    }
+    // Extensions in capitals read the same under a locale whose lower case
+    // of "I" is not "i".
+    testsupport::TurkishLocale turkish;
+    if (turkish.failure().empty()) {
+        for (const auto &[name, want] : {std::pair<const char *, Kind>{"SETUP.EXE", Kind::Runnable},
+                                         {"S2-2400001.ZIP", Kind::Archive}, {"RUN.PIF", Kind::Runnable},
+                                         {"NOTES.TXT", Kind::Text}, {"MACRO.XLSM", Kind::Runnable}})
+            EXPECT_EQ(dockinds::kindOf(name).kind, want) << name << " in Turkish";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "discovery.h"
 #include "listingserver.h"
+#include "turkishlocale.h"
 #include "winproxy/pacclient.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,17 @@ TEST(PacDiscovery, ALoopingScriptEndsInADirectConnection)
                                       "Setting proxy to None"}));
 }
 
+TEST(PacAnswer, KeywordsReadTheSameUnderATurkishLocale)
+{
+    testsupport::TurkishLocale turkish;
+    if (!turkish.failure().empty())
+        GTEST_SKIP() << turkish.failure();
+    const auto list = winproxy::proxyFromPacAnswer("PROXY a:1; SOCKS s:2; DIRECT");
+    EXPECT_EQ(list.entries, (std::vector<std::string>{"http://a:1", "socks5h://s:2", "DIRECT"}));
+    EXPECT_TRUE(winproxy::proxyFromPacAnswer("DIRECT").direct);
+    EXPECT_EQ(winproxy::localPathOfFileUrl("FILE:///etc/proxy.pac").value_or("-"), "/etc/proxy.pac");
+}
+
 TEST(PacAnswer, EntriesBecomeProxyUrls)
 {
     const std::pair<std::string, std::string> cases[] = {
@@ -185,7 +197,13 @@ TEST(PacAnswer, EntriesBecomeProxyUrls)
     const auto list = winproxy::proxyFromPacAnswer("PROXY a:1; bogus; SOCKS4 s; DIRECT; HTTPS h:8443");
     EXPECT_EQ(list.address(), std::optional<std::string>("http://a:1;socks4a://s:1080;DIRECT;https://h:8443"));
     EXPECT_EQ(winproxy::proxyFromPacAnswer("DIRECT; PROXY a:1").address(), std::nullopt);
-    // An answer that is no proxy is shown, but never with a password.
-    EXPECT_EQ(winproxy::proxyFromPacAnswer("PROXY user:secret@h:1").error,
-              "FindProxyForURL answered \"PROXY user:***@h:1\", which names no usable proxy");
+    // An answer that is no proxy is shown, but never with a password, raw
+    // ";" and "@" in it or not, nor a piece of one.
+    for (const auto &[answer, shown] : {std::pair<std::string, std::string>{"PROXY user:secret@h:1", "PROXY user:***@h:1"},
+                                        {"PROXY user:S3cr%40t;pw@host:3128", "PROXY user:***@host:3128"},
+                                        {"PROXY user:S3cr@t;pw@host:3128", "PROXY user:***@host:3128"},
+                                        {"PROXY user:S3cr%40t", "PROXY ***"},
+                                        {"PROXY u:p;q@h:1; SOCKS v:w@k:2", "PROXY u:***@h:1;SOCKS v:***@k:2"}})
+        EXPECT_EQ(winproxy::proxyFromPacAnswer(answer).error,
+                  "FindProxyForURL answered \"" + shown + "\", which names no usable proxy");
 }

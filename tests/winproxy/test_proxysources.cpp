@@ -1,6 +1,7 @@
 // Where no registry names a proxy: the proxy variables of the environment,
 // then the desktop's settings read through libproxy (GNOME's, here from a
 // settings file as GLib's keyfile backend reads it).
+#include "authproxy.h"
 #include "discovery.h"
 #include "listingserver.h"
 #include "remote/http.h"
@@ -40,6 +41,38 @@ std::vector<std::string> listed(const std::optional<std::string> &address, const
 }
 
 } // namespace
+
+TEST(ProxySources, AnEnvironmentPasswordWithRawSeparatorsSignsInAndNeverShows)
+{
+    testsupport::ScopedEnv env;
+    clearProxySources(env);
+    testsupport::ListingServer server;
+    server.addFile("/a.doc", "x");
+    const struct {
+        std::string password;  // as the proxy knows it
+        std::string written;   // user and password as the variable holds them, scheme included or not
+    } cases[] = {
+        {"p;a@ss", "kuser:p;a@ss@"},
+        {"S3cr@t;pw", "http://kuser:S3cr@t;pw@"},
+        {"p:w;x", "kuser:p:w;x@"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.written);
+        testsupport::AuthProxy proxy({testsupport::AuthProxy::Method::Basic}, "kuser", c.password);
+        const std::string address = c.written + proxy.address();
+        env.set("http_proxy", address);
+        env.set("https_proxy", address);
+        const auto d = discover({});
+        EXPECT_EQ(d.address, address);
+        const std::string shown = c.written.substr(0, c.written.find("kuser:") + 6) + "***@" + proxy.address();
+        EXPECT_EQ(d.printed, (Lines{"Proxy from the environment variable https_proxy", "proxy server: " + shown,
+                                    "Setting proxy to " + shown}));
+        EXPECT_EQ(listed(d.address, server.baseUrl()), std::vector<std::string>{"a.doc"});
+        EXPECT_EQ(proxy.refusedCount(), 0);
+        ASSERT_FALSE(proxy.requests().empty());
+        EXPECT_EQ(proxy.requests().back().status, 200);
+    }
+}
 
 TEST(ProxySources, TheEnvironmentsProxyIsReportedAndUsed)
 {
@@ -143,6 +176,21 @@ TEST(ProxySources, TheDesktopsSettingsAreReadThroughLibproxy)
     EXPECT_EQ(pac.printed, (Lines{"Proxy from the desktop settings (libproxy)", "proxy server: http://" + refused,
                                   "Setting proxy to http://" + refused}));
     EXPECT_EQ(listed(pac.address, server.baseUrl()), std::vector<std::string>{"a.doc"});
+    EXPECT_EQ(proxy.requestedUrls().size(), 1u);
+
+    // An answer with credentials, which libproxy cuts at the ";" in the
+    // password: no piece of it is printed, and what can not be read is not
+    // tried.
+    server.setPage("/proxy.pac",
+                   "function FindProxyForURL(url, host) { return 'PROXY user:S3cr%40t;pw@" + proxy.address() + "'; }",
+                   "application/x-ns-proxy-autoconfig");
+    const auto withCredentials = discover({});
+    for (const auto &line : withCredentials.printed)
+        for (const char *secret : {"S3cr", "%40t", "pw@"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    if (withCredentials.address) {
+        EXPECT_THROW(listed(withCredentials.address, server.baseUrl()), remote::HttpError) << *withCredentials.address;
+    }
     EXPECT_EQ(proxy.requestedUrls().size(), 1u);
 
     // A script that is not there: libproxy goes direct, and one line says why.
