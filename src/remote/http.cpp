@@ -531,6 +531,7 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
     const std::vector<ProxyEntry> route = workingFirst(routeFor(proxy, url, options));
     PooledClient client;
     std::string causes;
+    bool reachable = false;  // some entry could be tried at all
     for (const ProxyEntry &hop : route) {
         try {
             // Each plan tried after a refusal leaves out something that the
@@ -552,12 +553,16 @@ HttpResponse perform(const ProxySettings &proxy, const std::string &url,
             // The next entry of a list (a PAC answer's), if any; the whole
             // process passes over this one for a while, said once.
             causes += (causes.empty() ? "" : "; ") + e.cause;
+            if (hop.unreadable)
+                continue;
+            reachable = true;
             if (route.size() > 1 && markProxyDown(hop))
                 printLine(maskSecrets(e.cause, route) + ": the other entries of the proxy list go first for the next "
                           + std::to_string(PROXY_DOWN_FOR.count()) + " minutes");
         }
     }
-    throw HttpError(maskSecrets(causes + ": " + url, route), FailureKind::Connect);
+    // An address that can not be read stays so: trying again can not help.
+    throw HttpError(maskSecrets(causes + ": " + url, route), reachable ? FailureKind::Connect : FailureKind::Other);
 }
 
 } // namespace

@@ -214,6 +214,13 @@ std::optional<std::string> check_and_return_proxy(const ValueSource &source, con
         showmsg("Proxy server is not used.", _msg);
     }
     showmsg("Setting proxy to " + shown(first), _msg);
+    // Named without what it holds, and left out of every request.
+    if (address)
+        for (const remote::ProxyEntry &entry : remote::proxyRoute(*address, serverUrl))
+            if (entry.unreadable)
+                print("The proxy address " + entry.url()
+                      + " can not be read (a \";\", \"@\" or \":\" in its user name or password is written"
+                        " %3B, %40 or %3A): it is not used");
     return address;
 }
 
