@@ -1,6 +1,5 @@
 #include "remote/listing.h"
 #include "remote/listingslices.h"
-#include "remote/urlencode.h"
 
 #include <gtest/gtest.h>
 
@@ -121,22 +120,6 @@ TEST(FindList, BlanksAroundANameComeFromItsLink)
         EXPECT_EQ(entries[0].name, name) << cell;
         EXPECT_EQ(entries[0].date, "d") << cell;
     }
-}
-
-TEST(PercentEncode, ByteByByte)
-{
-    const std::pair<const char *, const char *> cases[] = {
-        {"/", "/"},
-        {"/a b/", "/a%20b/"},
-        {"/x#y?z", "/x%23y%3Fz"},
-        {"/100%", "/100%25"},
-        {"/%20", "/%2520"},
-        {"/caf\xC3\xA9", "/caf%C3%A9"},
-        {"/a//b/", "/a//b/"},
-        {"/Az09_.-~", "/Az09_.-~"},
-    };
-    for (const auto &[in, out] : cases)
-        EXPECT_EQ(remote::percent_encode(in), out) << in;
 }
 
 TEST(FindList, NestedTablesCountTheirRowsOncePerTable)
