@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -120,6 +121,37 @@ TEST(FindList, BlanksAroundANameComeFromItsLink)
         EXPECT_EQ(entries[0].name, name) << cell;
         EXPECT_EQ(entries[0].date, "d") << cell;
     }
+}
+
+namespace {
+
+std::string fixture(const std::string &name)
+{
+    std::ifstream in(std::string(KESTRUNE_REMOTE_FIXTURES) + "/listing/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> splitLines(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+} // namespace
+
+// A folder's page as the archive's server writes it (line breaks inside
+// tags, padded cells, entities, a parent link across the whole row, an
+// icon cell reading "<dir>"), and its entries one a line.
+TEST(FindList, ACapturedFolderPage)
+{
+    const std::string page = fixture("docs-folder.html");
+    ASSERT_FALSE(page.empty());
+    EXPECT_EQ(splitLines(lines(find_list(page))), splitLines(fixture("docs-folder.lines")));
 }
 
 TEST(FindList, NestedTablesCountTheirRowsOncePerTable)
