@@ -18,11 +18,11 @@ TEST(HttpCancel, ACancelEndsAStalledTransferLongBeforeTheStallLimit)
     RawServer::Answer stalled;
     stalled.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nContent-Type: application/zip\r\n\r\n";
     server.setAnswer("/stalled.zip", stalled);
-    ASSERT_EQ(remote::STALL_SECONDS, 60);
 
     std::atomic<bool> cancel{false};
     remote::RequestOptions options;
     options.cancel = &cancel;
+    options.stallSeconds = 60;
     auto transfer = std::async(std::launch::async, [&] {
         try {
             remote::http_request(remote::ProxySettings(), server.baseUrl() + "/stalled.zip", options);

@@ -1,4 +1,5 @@
 #include "remote/userdata.h"
+#include "scopedenv.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,22 @@
 
 namespace fs = std::filesystem;
 
+// Where XDG_DATA_HOME names the data folder.
+#if !defined(_WIN32) && !defined(__APPLE__)
 TEST(UserData, TheFolderIsMadeWhenMissing)
 {
-    // The tests' own data folder (XDG_DATA_HOME) is set for every case.
+    QTemporaryDir home;
+    testsupport::ScopedEnv env;
+    env.set("APPDATA", "");
+    env.set("XDG_DATA_HOME", home.path().toStdString());
+    const fs::path expected = fs::path(home.path().toStdString()) / remote::PROGNAME;
+    ASSERT_FALSE(fs::exists(expected));
     const std::string folder = remote::userDataFolder();
-    EXPECT_EQ(folder.back(), '/');
-    EXPECT_EQ(fs::path(folder).parent_path().filename(), remote::PROGNAME);
-    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(folder, expected.string() + "/");
+    EXPECT_TRUE(fs::is_directory(expected));
     EXPECT_EQ(remote::userDataFolder(), folder);
 }
+#endif
 
 TEST(UserData, AFolderInPlaceOfAFileOrWithoutParentRaises)
 {
