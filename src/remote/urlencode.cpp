@@ -1,6 +1,6 @@
 #include "remote/urlencode.h"
 
-#include "text/ascii.h"
+#include <QByteArray>
 
 namespace remote {
 
@@ -29,16 +29,8 @@ void percent_escape(std::string &out, unsigned char byte)
 
 std::string percent_encode(const std::string &path)
 {
-    std::string out;
-    out.reserve(path.size() * 3);
-    for (unsigned char c : path) {
-        const bool keep = text::isAsciiAlnum(char(c)) || c == '_' || c == '.' || c == '-' || c == '~' || c == '/';
-        if (keep)
-            out += static_cast<char>(c);
-        else
-            percent_escape(out, c);
-    }
-    return out;
+    // Byte by byte, so that bytes that are not UTF-8 are encoded, not replaced.
+    return QByteArray::fromStdString(path).toPercentEncoding("/").toStdString();
 }
 
 std::string percent_decode(const std::string &text)

@@ -9,9 +9,11 @@
 namespace remote {
 
 // Without Unicode white space (the no-break space included) at both ends.
-// U+FEFF is not white space and stays.
+// U+FEFF is not white space and stays. Text that is not UTF-8 is returned
+// as it is.
 std::string trimUnicodeSpace(std::string_view text);
 
+// Overlong forms, surrogates and a sequence cut at the end are not valid.
 bool isValidUtf8(std::string_view bytes);
 
 // windows-1252 bytes as UTF-8 (the 0x80-0x9F bytes as browsers read them).

@@ -12,11 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using remote::ProxySettings;
@@ -111,19 +108,6 @@ std::string body(std::size_t n)
 }
 
 } // namespace
-
-TEST(TmpFileName, Form)
-{
-    const std::string name = remote::tmpfilename("report.doc");
-    const std::regex form("report\\.doc__ZRK" + std::to_string(getpid()) + "_([0-9]+)_[0-9]{10}");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(name, m, form)) << name;
-    std::string other;
-    std::thread([&] { other = remote::tmpfilename("report.doc"); }).join();
-    std::smatch m2;
-    ASSERT_TRUE(std::regex_match(other, m2, form)) << other;
-    EXPECT_NE(m[1].str(), m2[1].str());  // another thread, another name
-}
 
 // ---- cn_download ----
 

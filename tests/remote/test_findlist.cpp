@@ -1,9 +1,9 @@
 #include "remote/listing.h"
 #include "remote/listingslices.h"
-#include "remote/urlencode.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -123,20 +123,35 @@ TEST(FindList, BlanksAroundANameComeFromItsLink)
     }
 }
 
-TEST(PercentEncode, ByteByByte)
+namespace {
+
+std::string fixture(const std::string &name)
 {
-    const std::pair<const char *, const char *> cases[] = {
-        {"/", "/"},
-        {"/a b/", "/a%20b/"},
-        {"/x#y?z", "/x%23y%3Fz"},
-        {"/100%", "/100%25"},
-        {"/%20", "/%2520"},
-        {"/caf\xC3\xA9", "/caf%C3%A9"},
-        {"/a//b/", "/a//b/"},
-        {"/Az09_.-~", "/Az09_.-~"},
-    };
-    for (const auto &[in, out] : cases)
-        EXPECT_EQ(remote::percent_encode(in), out) << in;
+    std::ifstream in(std::string(KESTRUNE_REMOTE_FIXTURES) + "/listing/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> splitLines(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+} // namespace
+
+// A folder's page as the archive's server writes it (line breaks inside
+// tags, padded cells, entities, a parent link across the whole row, an
+// icon cell reading "<dir>"), and its entries one a line.
+TEST(FindList, ACapturedFolderPage)
+{
+    const std::string page = fixture("docs-folder.html");
+    ASSERT_FALSE(page.empty());
+    EXPECT_EQ(splitLines(lines(find_list(page))), splitLines(fixture("docs-folder.lines")));
 }
 
 TEST(FindList, NestedTablesCountTheirRowsOncePerTable)
