@@ -14,6 +14,8 @@ PACKAGES=(
   libproxy-dev libproxy1-plugin-gsettings libproxy1-plugin-kconfig libproxy1-plugin-webkit
   libgtest-dev libbenchmark-dev libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
   zip unzip xz-utils python3 time
+  # The writers of the workbook fixtures (tests/xlsx/fixtures/make_fixtures.py).
+  python3-openpyxl python3-xlsxwriter
   # The walks' virtual display (xvfb-run needs xauth, which xvfb only
   # recommends) and their driver.
   xvfb xauth libx11-dev xdotool
