@@ -16,6 +16,9 @@ namespace {
 // Below this many characters a name tells nothing; in a window that narrow
 // the other columns scroll instead.
 const int LEAST_NAME_CHARS = 6;
+// A yielding column: at most a long line, at least a few words.
+const int MOST_YIELDING_CHARS = 60;
+const int LEAST_YIELDING_CHARS = 16;
 
 // A cell's whole text as its tool tip, only while the cell shows it cut.
 class TipWhenCut : public QStyledItemDelegate {
@@ -67,6 +70,9 @@ void ColumnFit::fit()
     const QAbstractItemView *view = m_view;
     for (int c = 0; c < count; ++c)
         m_fitted << std::max(view->sizeHintForColumn(c), columns->isHidden() ? 0 : columns->sectionSizeHint(c));
+    const int charWidth = m_view->fontMetrics().averageCharWidth();
+    for (int c = std::max(1, m_yieldingFrom); m_yieldingFrom >= 0 && c < count; ++c)
+        m_fitted[c] = std::min(m_fitted.at(c), charWidth * MOST_YIELDING_CHARS);
     {
         const QScopedValueRollback<bool> sizing(m_sizing, true);
         // The last column too: a stretched one is never narrower than it
@@ -78,13 +84,34 @@ void ColumnFit::fit()
     limitFirst();
 }
 
+void ColumnFit::yield()
+{
+    m_yielded = m_fitted;
+    if (m_yieldingFrom < 1 || m_yieldingFrom >= m_fitted.size())
+        return;
+    int wanted = 0;
+    for (int w : qAsConst(m_fitted))
+        wanted += w;
+    int excess = wanted - m_view->viewport()->width();
+    const int least = m_view->fontMetrics().averageCharWidth() * LEAST_YIELDING_CHARS;
+    QHeaderView *columns = m_view->horizontalHeader();
+    const QScopedValueRollback<bool> sizing(m_sizing, true);
+    for (int c = m_yieldingFrom; c < m_fitted.size(); ++c) {
+        const int give = std::max(0, std::min(excess, m_fitted.at(c) - least));
+        m_yielded[c] = m_fitted.at(c) - give;
+        excess -= give;
+        if (columns->sectionSize(c) != m_yielded.at(c))
+            columns->resizeSection(c, m_yielded.at(c));
+    }
+}
+
 int ColumnFit::firstColumnWidth() const
 {
     if (m_fitted.isEmpty())
         return 0;
     int others = 0;
-    for (int c = 1; c < m_fitted.size(); ++c)
-        others += m_fitted.at(c);
+    for (int c = 1; c < m_yielded.size(); ++c)
+        others += m_yielded.at(c);
     const int least = std::min(m_fitted.first(), m_view->fontMetrics().averageCharWidth() * LEAST_NAME_CHARS);
     return std::max(least, std::min(m_fitted.first(), m_view->viewport()->width() - others));
 }
@@ -94,6 +121,7 @@ void ColumnFit::limitFirst()
     if (m_fitted.isEmpty() || m_byHand)
         return;
     QHeaderView *columns = m_view->horizontalHeader();
+    yield();
     const int width = firstColumnWidth();
     if (columns->sectionSize(0) == width)
         return;

@@ -4,6 +4,9 @@
 #include <QVector>
 
 #include <array>
+#include <memory>
+
+class TdocColumns;
 
 // One table row: name, type ("<DIR>" or "<FILE>"), date and size.
 using FolderRow = std::array<QString, 4>;
@@ -13,7 +16,9 @@ using FolderRows = QVector<FolderRow>;
 // the folders before the files and orders each group by the column: names
 // naturally and without regard to case, dates by time, sizes by bytes; rows
 // that compare equal keep their listing order. A filter shows only the rows
-// whose name contains its text, without regard to case.
+// whose name contains its text, without regard to case. Columns that a
+// meeting's list of documents adds (TdocColumns) follow the four; the filter
+// and the sort take them in as well.
 class FolderTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -33,6 +38,10 @@ public:
     QString filterText() const { return m_filter; }
     // Rows of the listing, shown or not.
     int totalCount() const { return m_rows.size(); }
+    // Adds the columns after the four; ignored unless they were made for
+    // this listing. Rows keep their selection.
+    void setTdocColumns(std::shared_ptr<const TdocColumns> columns);
+    const TdocColumns *tdocColumns() const { return m_tdoc.get(); }
 
     // The rows shown, in table order.
     FolderRows mylist;
@@ -51,4 +60,5 @@ private:
     QVector<QString> m_nameKeys;
     QVector<qint64> m_dateKeys;
     QVector<qint64> m_sizeKeys;
+    std::shared_ptr<const TdocColumns> m_tdoc;
 };

@@ -114,6 +114,8 @@ void MainWindow::showTarget(const QString &base, const Target &target)
         return;
     }
     tableView->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    // Its title is said once the folder's list of documents is read.
+    m_titleWanted = target.file;
     clickToFile(cpath + target.file);
 }
 

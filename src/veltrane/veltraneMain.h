@@ -23,6 +23,10 @@
 #include <vector>
 
 class ExplorerSettings;
+class TdocColumns;
+namespace tdoclist {
+struct List;
+}
 
 // One segment of the breadcrumb; a press on it (any button but the mouse's
 // back and forward buttons) emits clicked. Given less room than its text
@@ -226,6 +230,21 @@ private:
     // selected once the button is released).
     void rememberPressSelection(const QModelIndex &pressed);
 
+    // The meeting's list of documents of a Docs folder (veltraneTdoc.cpp):
+    // found, fetched into the cache and read in the background once the
+    // folder shows, its columns added when it is read.
+    struct TdocFetch {
+        std::shared_ptr<const tdoclist::List> list;
+        std::shared_ptr<const TdocColumns> columns;
+        QString error;  // why no titles are shown; empty when there is no list
+    };
+    static bool fetchTdocList(const Reporter &r, const QString &base, const QString &folder, const FolderRows &rows,
+                              const std::optional<FolderRows> &parentRows, TdocFetch &fetch);
+    void tdocListRead(quint64 navigation, const TdocFetch &fetch);
+    // The title (and revision) of the document `name` of the folder shown,
+    // as notes of its opening or a status line; nothing when not listed.
+    QStringList tdocNotes(const QString &name) const;
+
     struct Launches;
     void launchNext(const std::shared_ptr<Launches> &run);
     bool startMirror(const QString &base, const QString &rfp, const QString &lfolder,
@@ -249,11 +268,16 @@ private:
         NavigationHistory history;
     };
     std::optional<Shown> m_shown;
+    // Looks for the list of the folder shown; `left`, the folder shown
+    // before, gives its listing when it is the parent.
+    void findTdocList(const std::optional<Shown> &left);
     bool m_tableShowsFolder = false;  // the table holds the rows of m_shown
     bool m_restoreView = false;       // the latest navigation comes back to a folder
     QString m_selectAfterLoad;        // the folder that a move up came from
     QStringList m_pressSelection;     // see rememberPressSelection
     ExplorerSettings *m_settings = nullptr;
+    std::shared_ptr<const tdoclist::List> m_tdocList;  // of the folder shown
+    QString m_titleWanted;  // a document opened by number before its list was read
 };
 
 namespace veltraneMain {
