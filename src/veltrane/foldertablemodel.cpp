@@ -149,8 +149,16 @@ void FolderTableModel::arrange(const QVector<int> &from)
 
 void FolderTableModel::setTdocColumns(std::shared_ptr<const TdocColumns> columns)
 {
-    if (!columns || columns->rowCount() != m_rows.size() || columns->count() == 0 || m_tdoc)
+    if (columns && (columns->rowCount() != m_rows.size() || columns->count() == 0))
         return;
+    if (m_tdoc || !columns) {
+        // Other columns in place of those shown, or none.
+        beginResetModel();
+        m_tdoc = std::move(columns);
+        arrange(m_order);
+        endResetModel();
+        return;
+    }
     const int first = columnCount();
     beginInsertColumns(QModelIndex(), first, first + columns->count() - 1);
     m_tdoc = std::move(columns);

@@ -38,8 +38,9 @@ public:
     QString filterText() const { return m_filter; }
     // Rows of the listing, shown or not.
     int totalCount() const { return m_rows.size(); }
-    // Adds the columns after the four; ignored unless they were made for
-    // this listing. Rows keep their selection.
+    // Adds the columns after the four (rows keep their selection), or puts
+    // others in their place; none removes them. Columns made for another
+    // listing are ignored.
     void setTdocColumns(std::shared_ptr<const TdocColumns> columns);
     const TdocColumns *tdocColumns() const { return m_tdoc.get(); }
 

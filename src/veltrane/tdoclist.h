@@ -30,6 +30,7 @@ struct List {
     QHash<QString, Entry> byNumber; // keyed by the number in upper case: "S2-2400001"
     Columns columns;
     QString fileName;               // the workbook's name, for the status line
+    QString listedDate, listedSize; // its listing's texts when it was read
 
     // The entry of the document that a listing entry's name begins with
     // ("S2-2400001.zip", "s2-2400001_rev1.docx"); null when none.

@@ -114,8 +114,10 @@ void MainWindow::showTarget(const QString &base, const Target &target)
         return;
     }
     tableView->scrollTo(current, QAbstractItemView::PositionAtCenter);
-    // Its title is said once the folder's list of documents is read.
-    m_titleWanted = target.file;
+    // Its title is said with the opening, or once the folder's list of
+    // documents is read.
+    if (!m_tdocList)
+        m_titleWanted = target.file;
     clickToFile(cpath + target.file);
 }
 

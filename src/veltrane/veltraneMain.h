@@ -277,6 +277,12 @@ private:
     QStringList m_pressSelection;     // see rememberPressSelection
     ExplorerSettings *m_settings = nullptr;
     std::shared_ptr<const tdoclist::List> m_tdocList;  // of the folder shown
+    // The list last read and the folder (base URL and path) it is of:
+    // shown again at once when that folder is, while the list is checked.
+    struct KeptTdocList {
+        QString folder;
+        std::shared_ptr<const tdoclist::List> list;
+    } m_tdocKept;
     QString m_titleWanted;  // a document opened by number before its list was read
 };
 

@@ -35,6 +35,14 @@ void MainWindow::findTdocList(const std::optional<Shown> &left)
         m_titleWanted.clear();
         return;
     }
+    FolderTableModel *model = tableModel();
+    if (m_tdocKept.list && m_tdocKept.folder == baseurl + cpath && model) {
+        m_tdocList = m_tdocKept.list;
+        model->setTdocColumns(std::make_shared<TdocColumns>(data, *m_tdocList));
+        if (sortColumn >= int(FolderRow().size()))
+            model->sort(sortColumn, sortOrder);
+        fitColumns();
+    }
     std::optional<FolderRows> parentRows;
     const QString parent = parentFolder(cpath);
     if (left && left->baseurl == baseurl && left->path == parent)
@@ -90,6 +98,8 @@ bool MainWindow::fetchTdocList(const Reporter &r, const QString &base, const QSt
         }
         auto list = std::make_shared<tdoclist::List>(tdoclist::readListFile(QString::fromStdString(copy.file)));
         list->fileName = name;
+        list->listedDate = (*file)[2];
+        list->listedSize = (*file)[3];
         fetch.columns = std::make_shared<TdocColumns>(rows, *list);
         fetch.list = std::move(list);
         return true;
@@ -106,6 +116,21 @@ void MainWindow::tdocListRead(quint64 navigation, const TdocFetch &fetch)
     FolderTableModel *model = tableModel();
     if (navigation != m_navigation || !m_tableShowsFolder || !model)
         return;
+    const auto same = [](const tdoclist::List &a, const tdoclist::List &b) {
+        return a.fileName == b.fileName && a.listedDate == b.listedDate && a.listedSize == b.listedSize;
+    };
+    if (fetch.list && m_tdocList && same(*fetch.list, *m_tdocList)) {
+        m_titleWanted.clear();  // said with the opening
+        return;
+    }
+    if (!fetch.list) {
+        m_tdocKept = KeptTdocList();
+        if (m_tdocList) {
+            m_tdocList.reset();
+            model->setTdocColumns(nullptr);
+            fitColumns();
+        }
+    }
     if (!fetch.error.isEmpty()) {
         m_titleWanted.clear();
         showmsg(fetch.error);
@@ -114,6 +139,7 @@ void MainWindow::tdocListRead(quint64 navigation, const TdocFetch &fetch)
     if (!fetch.list)
         return;
     m_tdocList = fetch.list;
+    m_tdocKept = {baseurl + cpath, fetch.list};
     model->setTdocColumns(fetch.columns);
     if (sortColumn >= int(FolderRow().size()))
         model->sort(sortColumn, sortOrder);
