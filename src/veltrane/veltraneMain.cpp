@@ -323,6 +323,8 @@ void MainWindow::labelFolderIconRightClicked()
 
 void MainWindow::labelRefreshLeftClicked()
 {
+    // A meeting's list of documents may have been published since.
+    m_meetingListings.clear();
     clickToFolder(cpath);
 }
 

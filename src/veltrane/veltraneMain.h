@@ -237,6 +237,8 @@ private:
         std::shared_ptr<const tdoclist::List> list;
         std::shared_ptr<const TdocColumns> columns;
         QString error;  // why no titles are shown; empty when there is no list
+        std::optional<FolderRows> parentRows;  // the meeting's folder, when it was listed
+        QString parentUrl;                     // and its base URL and path
     };
     static bool fetchTdocList(const Reporter &r, const QString &base, const QString &folder, const FolderRows &rows,
                               const std::optional<FolderRows> &parentRows, TdocFetch &fetch);
@@ -283,6 +285,9 @@ private:
         QString folder;
         std::shared_ptr<const tdoclist::List> list;
     } m_tdocKept;
+    // Meeting folders listed to find their lists, by base URL and path:
+    // listed again on a refresh only.
+    QHash<QString, FolderRows> m_meetingListings;
     QString m_titleWanted;  // a document opened by number before its list was read
 };
 

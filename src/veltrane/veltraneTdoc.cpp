@@ -47,6 +47,8 @@ void MainWindow::findTdocList(const std::optional<Shown> &left)
     const QString parent = parentFolder(cpath);
     if (left && left->baseurl == baseurl && left->path == parent)
         parentRows = left->rows;
+    else if (m_meetingListings.contains(baseurl + parent))
+        parentRows = m_meetingListings.value(baseurl + parent);
     auto fetch = std::make_shared<TdocFetch>();
     const quint64 navigation = m_navigation;
     perform(this,
@@ -73,6 +75,8 @@ bool MainWindow::fetchTdocList(const Reporter &r, const QString &base, const QSt
                 const auto entries = veltraneutil::httpdir(where.toStdString(), base.toStdString(), r.cancelFlag());
                 if (entries)
                     above = rowsOf(*entries);
+                fetch.parentRows = above;
+                fetch.parentUrl = base + where;
             }
             file = tdoclist::newestListFile(above);
         }
@@ -114,6 +118,12 @@ void MainWindow::tdocListRead(quint64 navigation, const TdocFetch &fetch)
 {
     // A list read for a folder left since is of no use.
     FolderTableModel *model = tableModel();
+    if (fetch.parentRows) {
+        // A few hundred meetings at the most in a session; bounded all the same.
+        if (m_meetingListings.size() >= 256)
+            m_meetingListings.clear();
+        m_meetingListings.insert(fetch.parentUrl, *fetch.parentRows);
+    }
     if (navigation != m_navigation || !m_tableShowsFolder || !model)
         return;
     const auto same = [](const tdoclist::List &a, const tdoclist::List &b) {

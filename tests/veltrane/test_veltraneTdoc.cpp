@@ -178,7 +178,9 @@ TEST_F(ExplorerTdoc, AListThatCanNotBeReadIsSaidInOneLine)
         // Dated anew, so that the copy of the case before is not reused.
         static int minute = 0;
         server.addFile(LIST, c.workbook, "2024/03/01 10:" + std::to_string(10 + minute++));
-        typeAddress(*w, base + QString::fromStdString(DOCS));
+        // A refresh looks at the meeting's folder again.
+        guitest::activate(*w);
+        QTest::keyClick(w.get(), Qt::Key_F5);
         ASSERT_TRUE(waitOnStatus(w->statusbar, [&] { return status(*w).rfind("No titles", 0) == 0; })) << status(*w);
         EXPECT_EQ(status(*w), prefix + c.said);
         EXPECT_EQ(headerOf(w->tableView), QStringList({"Name", "Type", "Date", "Size"}));
