@@ -153,6 +153,24 @@ std::string inlineWorkbook(const Rows &rows)
     return testzip::bytes(frame(sheet + SHEET_END));
 }
 
+std::string sharedStringsWorkbook(const Rows &rows)
+{
+    std::string sheet = SHEET_START;
+    std::string strings = R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+    std::size_t count = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        sheet += "<row r=\"" + std::to_string(r + 1) + "\">";
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            sheet += "<c r=\"" + cellRef(c, r + 1) + "\" t=\"s\"><v>" + std::to_string(count++) + "</v></c>";
+            strings += "<si><t>" + escaped(rows[r][c]) + "</t></si>";
+        }
+        sheet += "</row>";
+    }
+    std::vector<testzip::Entry> entries = frame(sheet + SHEET_END);
+    entries.push_back({"xl/sharedStrings.xml", strings + "</sst>"});
+    return testzip::bytes(entries);
+}
+
 std::string emptyRowsWorkbook(const std::vector<std::string> &header, int emptyRows)
 {
     std::string sheet = SHEET_START + rowXml(header, 1);

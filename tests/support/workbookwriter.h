@@ -13,6 +13,8 @@ using Rows = std::vector<std::vector<std::string>>;
 // A workbook of one sheet whose cells are inline strings, with no shared
 // strings part.
 std::string inlineWorkbook(const Rows &rows);
+// The same with every text in a shared strings part, as Excel writes it.
+std::string sharedStringsWorkbook(const Rows &rows);
 // One whose first row is `header` and which then has `emptyRows` empty rows.
 std::string emptyRowsWorkbook(const std::vector<std::string> &header, int emptyRows);
 // One whose shared strings part inflates to `inflatedBytes` (written from a
