@@ -250,6 +250,7 @@ void MainWindow::navigationCompleted(quint64 navigation, bool ok, const Listing 
             m_tableShowsFolder = true;
             if (const auto here = m_history.current())
                 restoreView(here->view);
+            findTdocList(std::nullopt);
         } else {
             m_history = NavigationHistory();
         }
