@@ -16,9 +16,14 @@ namespace {
 // Below this many characters a name tells nothing; in a window that narrow
 // the other columns scroll instead.
 const int LEAST_NAME_CHARS = 6;
-// A yielding column: at most a long line, at least a few words.
+// Beside yielding columns, names this long stay whole: a document's number
+// with its extension. The columns to the right scroll instead.
+const int LEAST_NAME_CHARS_BESIDE_YIELDING = 24;
+// A yielding column: at most a long line, at least a few words; the first
+// of them (the title) gives way last and keeps the most.
 const int MOST_YIELDING_CHARS = 60;
-const int LEAST_YIELDING_CHARS = 16;
+const int LEAST_YIELDING_CHARS = 10;
+const int LEAST_FIRST_YIELDING_CHARS = 28;
 
 // A cell's whole text as its tool tip, only while the cell shows it cut.
 class TipWhenCut : public QStyledItemDelegate {
@@ -93,10 +98,11 @@ void ColumnFit::yield()
     for (int w : qAsConst(m_fitted))
         wanted += w;
     int excess = wanted - m_view->viewport()->width();
-    const int least = m_view->fontMetrics().averageCharWidth() * LEAST_YIELDING_CHARS;
+    const int charWidth = m_view->fontMetrics().averageCharWidth();
     QHeaderView *columns = m_view->horizontalHeader();
     const QScopedValueRollback<bool> sizing(m_sizing, true);
-    for (int c = m_yieldingFrom; c < m_fitted.size(); ++c) {
+    for (int c = m_fitted.size() - 1; c >= m_yieldingFrom; --c) {
+        const int least = charWidth * (c == m_yieldingFrom ? LEAST_FIRST_YIELDING_CHARS : LEAST_YIELDING_CHARS);
         const int give = std::max(0, std::min(excess, m_fitted.at(c) - least));
         m_yielded[c] = m_fitted.at(c) - give;
         excess -= give;
@@ -112,7 +118,9 @@ int ColumnFit::firstColumnWidth() const
     int others = 0;
     for (int c = 1; c < m_yielded.size(); ++c)
         others += m_yielded.at(c);
-    const int least = std::min(m_fitted.first(), m_view->fontMetrics().averageCharWidth() * LEAST_NAME_CHARS);
+    const bool yielding = m_yieldingFrom > 0 && m_yieldingFrom < m_fitted.size();
+    const int leastChars = yielding ? LEAST_NAME_CHARS_BESIDE_YIELDING : LEAST_NAME_CHARS;
+    const int least = std::min(m_fitted.first(), m_view->fontMetrics().averageCharWidth() * leastChars);
     return std::max(least, std::min(m_fitted.first(), m_view->viewport()->width() - others));
 }
 

@@ -19,7 +19,8 @@ public:
     void fit();
     // Columns from `column` on (titles and the like, added to a table of
     // names) are never wider than a long line and give way before the
-    // first: narrowed down to a few words, then the names are cut.
+    // first: narrowed down to a few words; the names are then cut only past
+    // a document's number, and the table scrolls.
     void setYieldingFrom(int column) { m_yieldingFrom = column; }
 
 protected:
