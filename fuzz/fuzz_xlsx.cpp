@@ -20,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     bounds.totalBytes = 2 << 20;
     bounds.maxRows = 1000;
     bounds.maxCellChars = 1000;
+    bounds.maxStrings = 1000;
+    bounds.maxCells = 5000;
     try {
         if (bytes.startsWith("PK")) {
             const xlsx::Sheet sheet = xlsx::readFirstSheet(bytes, bounds);

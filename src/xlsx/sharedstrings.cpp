@@ -36,8 +36,11 @@ QVector<QString> readSharedStrings(const QByteArray &part, const QString &name, 
     QVector<QString> strings;
     const QString si = QStringLiteral("si");
     while (xml.nextStart()) {
-        if (xml.xml().name() == si)
-            strings.append(itemText(xml, si, bounds));
+        if (xml.xml().name() != si)
+            continue;
+        if (strings.size() >= bounds.maxStrings)
+            xml.fail("has more than " + std::to_string(bounds.maxStrings) + " strings");
+        strings.append(itemText(xml, si, bounds));
     }
     return strings;
 }

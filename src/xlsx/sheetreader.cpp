@@ -85,6 +85,7 @@ QVector<Row> readSheetRows(const QByteArray &part, const QString &name, const QV
     QVector<Row> rows;
     int rowElements = 0;
     int lastNumber = 0;
+    int cellCount = 0;
     while (xml.nextStart()) {
         if (x.name() != QLatin1String("row"))
             continue;
@@ -110,8 +111,11 @@ QVector<Row> readSheetRows(const QByteArray &part, const QString &name, const QV
                 xml.fail("has a cell \"" + ref.left(20).toStdString() + "\" outside the sheet's columns");
             lastColumn = column;
             Cell cell = cells.read(column);
-            if (!cell.text.isEmpty())
-                row.cells.append(std::move(cell));
+            if (cell.text.isEmpty())
+                continue;
+            if (++cellCount > bounds.maxCells)
+                xml.fail("has more than " + std::to_string(bounds.maxCells) + " cells");
+            row.cells.append(std::move(cell));
         }
         if (!row.cells.isEmpty())
             rows.append(std::move(row));

@@ -12,6 +12,10 @@ struct Bounds {
     int maxRows = 100000;                  // by row number, empty rows too
     int maxColumns = 16384;                // the spreadsheet's own last column
     int maxCellChars = 32767;              // the spreadsheet's own longest cell
+    // Each string and cell kept costs memory beyond its bytes: a part of
+    // tiny items within its byte bound would still take hundreds of MB.
+    int maxStrings = 1000000;              // items of the shared strings table
+    int maxCells = 2000000;                // cells with a text, in all rows
     int maxParts = 10000;                  // entries of the ZIP
 };
 

@@ -1,6 +1,7 @@
 // Damaged and hostile workbooks: each refused with its cause, none read
 // past a bound.
 #include "workbookwriter.h"
+#include "xlsx/sharedstrings.h"
 #include "xlsx/sheetreader.h"
 #include "xlsx/workbook.h"
 #include "zipwriter.h"
@@ -89,6 +90,32 @@ TEST(WorkbookBounds, RefusesHostileSheets)
     };
     for (const auto &c : cases)
         EXPECT_EQ(sheetErrorOf(c.sheetData), "part xl/worksheets/sheet1.xml " + c.error) << c.what;
+}
+
+// Counts that cost memory beyond their bytes: many tiny strings and cells.
+TEST(WorkbookBounds, RefusesMoreStringsOrCellsThanItKeeps)
+{
+    xlsx::Bounds few;
+    few.maxStrings = 3;
+    few.maxCells = 3;
+    std::string strings = "<sst>";
+    for (int i = 0; i < 4; ++i)
+        strings += "<si><t>x</t></si>";
+    try {
+        xlsx::readSharedStrings(QByteArray::fromStdString(strings + "</sst>"), "xl/sharedStrings.xml", few);
+        FAIL() << "read";
+    } catch (const xlsx::XlsxError &e) {
+        EXPECT_STREQ(e.what(), "part xl/sharedStrings.xml has more than 3 strings");
+    }
+    try {
+        // Empty cells do not count.
+        xlsx::readSheetRows("<sheetData><row><c/><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c>"
+                            "<c><v>4</v></c></row></sheetData>",
+                            "s.xml", {}, few);
+        FAIL() << "read";
+    } catch (const xlsx::XlsxError &e) {
+        EXPECT_STREQ(e.what(), "part s.xml has more than 3 cells");
+    }
 }
 
 // Entity declarations are where XML bombs live; no writer puts one in a
