@@ -113,7 +113,9 @@ List readList(const xlsx::Sheet &sheet)
     if (headerRow < 0)
         throw ListError("it has no \"TDoc\" and \"Title\" columns");
     List list;
-    list.columns = {c.source >= 0, c.agendaItem >= 0, c.status >= 0};
+    // A revision shows in the status column, which a list of revisions
+    // alone calls for too.
+    list.columns = {c.source >= 0, c.agendaItem >= 0, c.status >= 0 || c.revisedTo >= 0};
     for (int i = headerRow + 1; i < sheet.rows.size(); ++i) {
         const xlsx::Row &row = sheet.rows.at(i);
         const QString number = numberOfName(cellText(row, c.number));

@@ -23,7 +23,7 @@ struct Entry {
 struct Columns {
     bool source = false;
     bool agendaItem = false;
-    bool status = false;
+    bool status = false; // a status or a revision
 };
 
 struct List {

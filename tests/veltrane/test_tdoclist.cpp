@@ -96,6 +96,12 @@ TEST(TdocList, FindsItsHeaderAndRefusesWhatIsNoList)
     const tdoclist::List list = tdoclist::readListFile(moved);
     EXPECT_FALSE(list.columns.source || list.columns.agendaItem || list.columns.status);
     EXPECT_EQ(entryLines(list), (std::vector<std::string>{"S2-2400001 | Satellite |  |  |  | "}));
+    // A revision without a status column still shows as one.
+    const QString revised = write("revised.xlsx", testxlsx::inlineWorkbook({{"TDoc", "Title", "Revised to"},
+                                                                           {"S2-2400001", "Satellite", "S2-2400009"}}));
+    const tdoclist::List revisions = tdoclist::readListFile(revised);
+    EXPECT_TRUE(revisions.columns.status);
+    EXPECT_EQ(entryLines(revisions), (std::vector<std::string>{"S2-2400001 | Satellite |  |  | revised to S2-2400009 | "}));
 
     const struct {
         QString path;
