@@ -22,7 +22,7 @@ const int LEAST_NAME_CHARS_BESIDE_YIELDING = 24;
 // A yielding column: at most a long line, at least a few words; the first
 // of them (the title) gives way last and keeps the most.
 const int MOST_YIELDING_CHARS = 60;
-const int LEAST_YIELDING_CHARS = 10;
+const int LEAST_YIELDING_CHARS = 22;  // "revised to S2-2405123"
 const int LEAST_FIRST_YIELDING_CHARS = 28;
 
 // A cell's whole text as its tool tip, only while the cell shows it cut.
