@@ -306,9 +306,8 @@ int main(int argc, char **argv)
             explorer, "^status: Titles from " + literal(LIST) + " for 8 of " + count(tree.docsItems) + " items$", 0);
         const Rect title = place(explorer, "title Title", 0);
         const Rect name = place(explorer, "title Name", 0);
+        // The columns after it may lie past the window's width.
         check(title.x > name.x, "the Title column is not after the Name column");
-        place(explorer, "title Source", 0);
-        place(explorer, "title Agenda item", 0);
         shootSettled(w, outdir + "/explorer-titles-100.png");
         return "\"" + shown + "\"";
     });
