@@ -1,6 +1,7 @@
 // A meeting's list of 10,000 documents: reading the workbook (as the
 // explorer's background task does, on one core) and filtering the folder's
-// table by a word of the titles (one keystroke on the GUI thread).
+// table by a word of the titles (one keystroke on the GUI thread); the
+// columns that the list adds, with their sort keys.
 //   build/bench/xlsx/bench_tdoclist
 // The workbook is written here, with its texts in a shared strings part as
 // Excel writes them.
@@ -75,15 +76,34 @@ void BM_ReadTdocList(benchmark::State &state)
 }
 BENCHMARK(BM_ReadTdocList)->Unit(benchmark::kMillisecond);
 
+FolderRows listingRows()
+{
+    FolderRows rows;
+    for (int i = 0; i < ROWS; ++i)
+        rows.push_back({QString::fromStdString(number(i)) + QStringLiteral(".zip"), QStringLiteral("<FILE>"),
+                        QStringLiteral("2024/02/26 10:00"), QStringLiteral("120 KB")});
+    return rows;
+}
+
+// The added columns with their sort keys: made in the background, and on
+// the GUI thread when a folder shows again with its list in hand.
+void BM_TdocColumns(benchmark::State &state)
+{
+    const tdoclist::List list = tdoclist::readList(xlsx::readFirstSheet(workbook()));
+    const FolderRows rows = listingRows();
+    for (auto _ : state) {
+        TdocColumns columns(rows, list);
+        benchmark::DoNotOptimize(columns.titled());
+    }
+}
+BENCHMARK(BM_TdocColumns)->Unit(benchmark::kMillisecond);
+
 // Two words in turn, neither inside the other: each keystroke filters the
 // whole listing, not only the rows the text before left.
 void BM_FilterByTitle(benchmark::State &state)
 {
     const tdoclist::List list = tdoclist::readList(xlsx::readFirstSheet(workbook()));
-    FolderRows rows;
-    for (int i = 0; i < ROWS; ++i)
-        rows.push_back({QString::fromStdString(number(i)) + QStringLiteral(".zip"), QStringLiteral("<FILE>"),
-                        QStringLiteral("2024/02/26 10:00"), QStringLiteral("120 KB")});
+    const FolderRows rows = listingRows();
     FolderTableModel model(rows, {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Date"),
                                   QStringLiteral("Size")});
     model.setTdocColumns(std::make_shared<TdocColumns>(rows, list));
