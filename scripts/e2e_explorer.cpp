@@ -9,6 +9,7 @@
 // Screenshots at 100 % and 200 % and the programs' output go to OUTDIR.
 //   e2e_explorer <kestrune> <outdir> <workdir>
 #include "listingserver.h"
+#include "workbookwriter.h"
 #include "zipwriter.h"
 
 #include <QCoreApplication>
@@ -45,8 +46,22 @@ const std::string DOCS = MEETING + "Docs/";
 const std::string DATE = "2024/10/18 09:12";
 const std::string REPORT = "Draft_Report_v1.docx";
 const std::string OLDER_REPORTS = AREA + "TSGS2_164_Maastricht_2024-08/Report/";
+// A Docs folder whose meeting's list of documents, in the meeting's folder,
+// is a ZIP bomb.
+const std::string OLDER_MEETING = AREA + "TSGS2_164_Maastricht_2024-08/";
+const std::string OLDER_DOCS = OLDER_MEETING + "Docs/";
+const std::string LIST = "TDoc_List_Meeting_SA2#165.xlsx";
+const std::string OLDER_LIST = "TDoc_List_Meeting_SA2#164.xlsx";
 // Generous: a sanitized build is several times slower than a normal one.
 constexpr auto STATUS_WAIT = 20s;
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 // What the server holds, as the explorer lists it: the working group's
 // folder (three older meetings, the meeting, a page) and the meeting.
@@ -81,21 +96,18 @@ Tree serve(testsupport::ListingServer &s)
         t.files[DOCS + id + ".zip"] = bytes;
         ++t.docsItems;
     }
-    s.addGeneratedFile("/ftp" + DOCS + "TDoc_List_Meeting_SA2#165.xlsx", 251904, "2024/10/18 23:58");
+    // The meeting's list of its documents, as a spreadsheet writer made it
+    // (tests/xlsx/fixtures/make_fixtures.py).
+    s.addFile("/ftp" + DOCS + LIST, readFile(XLSX_FIXTURES "/walk_tdoclist.xlsx"), "2024/10/18 23:58");
     ++t.docsItems;
+    for (int i = 0; i < 3; ++i)
+        s.addFile("/ftp" + OLDER_DOCS + "S2-240800" + std::to_string(i) + ".zip",
+                  testzip::bytes({{"S2-240800" + std::to_string(i) + ".docx", "d"}}), "2024/08/20 10:00");
     s.addGeneratedFile("/ftp" + MEETING + "Inbox/Agenda_with_Tdocs_Day5.docx", 88000, DATE);
     // Two meetings' reports of one name.
     s.addFile("/ftp" + MEETING + "Report/" + REPORT, "SA2#165 draft report", "2024/10/25 17:00");
     s.addFile("/ftp" + OLDER_REPORTS + REPORT, "SA2#164 draft report", "2024/08/30 16:20");
     return t;
-}
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 std::string itemsIn(int n, const std::string &path)
@@ -123,6 +135,8 @@ int main(int argc, char **argv)
 
     testsupport::ListingServer server;
     const Tree tree = serve(server);
+    testxlsx::writeBombWorkbook(work + "/bomb.xlsx", 1LL << 30);
+    server.addFile("/ftp" + OLDER_MEETING + OLDER_LIST, readFile(work + "/bomb.xlsx"), "2024/08/30 16:20");
     server.setLatencyMs(40);
     server.setChunkDelayMs(10);
     const std::string base = server.baseUrl() + "/ftp";
@@ -288,6 +302,32 @@ int main(int argc, char **argv)
         return "\"" + shown + "\", listed once";
     });
 
+    // The meeting's list, read in the background once the folder shows.
+    ok = ok && walk.step("the Docs folder shows its documents' titles", [&] {
+        const std::string shown = status(
+            explorer, "^status: Titles from " + literal(LIST) + " for 8 of " + count(tree.docsItems) + " items$", 0);
+        const Rect title = place(explorer, "title Title", 0);
+        const Rect name = place(explorer, "title Name", 0);
+        // The columns after it may lie past the window's width.
+        check(title.x > name.x, "the Title column is not after the Name column");
+        shootSettled(w, outdir + "/explorer-titles-100.png");
+        return "\"" + shown + "\"";
+    });
+
+    ok = ok && walk.step("filter by a word of one title (Ctrl+F)", [&] {
+        const std::size_t m = explorer.mark();
+        const int before = server.requestCount();
+        pressKeys(w, {QStringLiteral("ctrl+f")});
+        typeText(QStringLiteral("ranging"));
+        const std::string shown = status(explorer, "^status: 1 of " + count(tree.docsItems) + " items$", m);
+        place(explorer, "row S2-2409011.zip", m);
+        check(server.requestCount() == before, "filtering asked the server");
+        shootSettled(w, outdir + "/explorer-titles-filter-100.png");
+        pressKeys(w, {QStringLiteral("Escape")});
+        status(explorer, itemsIn(tree.docsItems, "/ftp" + DOCS), m);
+        return "\"" + shown + "\"";
+    });
+
     const std::string nowhere = AREA + "TSGS2_999_Nowhere/";
     server.setStatus("/ftp" + nowhere, 404);
     ok = ok && walk.step("address of a missing folder typed", [&] {
@@ -390,6 +430,36 @@ int main(int argc, char **argv)
         check(readFile(opened) == "SA2#164 draft report, revised after the meeting",
               "the new upload opened as \"" + readFile(opened) + "\"");
         return "unchanged: no request; uploaded anew: fetched once and opened from " + opened;
+    });
+
+    // A number typed: its document opens, and the status line names its
+    // title (the meeting's list is read by then or soon after).
+    ok = ok && walk.step("a document number typed names its title", [&] {
+        const std::size_t m = explorer.mark();
+        typeAddress("S2-2409012");
+        const std::string shown = status(explorer, "^status: .*S2-2409012: Network slicing phase 3", m);
+        check(shown.find("a revision of S2-2409012 exists: S2-2409100") != std::string::npos,
+              "the revision is not named");
+        return "\"" + shown + "\"";
+    });
+
+    // A list that decompresses to a gigabyte: one line says why there are no
+    // titles; the explorer goes on.
+    ok = ok && walk.step("a hostile list of documents (a ZIP bomb)", [&] {
+        const std::size_t m = explorer.mark();
+        typeAddress(base + OLDER_DOCS);
+        status(explorer, itemsIn(3, "/ftp" + OLDER_DOCS), m);
+        const std::string shown = status(explorer, "^status: No titles from " + literal(OLDER_LIST) + ": ", m);
+        check(shown == "No titles from " + OLDER_LIST + ": part xl/sharedStrings.xml decompresses to more than 64 MiB",
+              "it says \"" + shown + "\"");
+        walk.checkWatched();
+        // Still at work: its filter answers.
+        const std::size_t after = explorer.mark();
+        pressKeys(w, {QStringLiteral("ctrl+f")});
+        typeText(QStringLiteral("2408001"));
+        status(explorer, "^status: 1 of 3 items$", after);
+        pressKeys(w, {QStringLiteral("Escape")});
+        return "\"" + shown + "\"";
     });
 
     const std::string chosen = "S2-2409017.zip";
@@ -565,6 +635,8 @@ int main(int argc, char **argv)
         pressKeys(big, {QStringLiteral("Return")});
         status(large, "^status: Opening .*S2-2409016", m);
         shootSettled(big, outdir + "/explorer-lookup-200.png");
+        status(large, "^status: .*S2-2409016: Energy efficiency", m);
+        shootSettled(big, outdir + "/explorer-titles-200.png");
         // The three that came, alone, and a row's menu at this size.
         const std::size_t toggled = large.mark();
         clickOn(place(large, "toggle new", m));

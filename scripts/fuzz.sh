@@ -11,8 +11,11 @@
 # copied into fuzz/corpus/listing/ under its SHA-1, where it seeds later
 # runs and the parser's tests read it (ListingCorpus in tests/remote):
 # commit it with the fix.
-#   scripts/fuzz.sh [small [medium [large]]]   inputs of each round
-#                   (default 1000000 200000 1000: about 3 minutes on two cores)
+# Then the workbook reader's target, fuzz_xlsx, for a fixed time from
+# fuzz/corpus/xlsx (its findings kept there in the same way).
+#   scripts/fuzz.sh [small [medium [large [xlsx-seconds]]]]   inputs of each
+#                   round, seconds of the workbook round (default 1000000
+#                   200000 1000 30: about 4 minutes on two cores)
 #
 # One fuzzing process: with a fixed seed its inputs follow from the seeds
 # alone. libFuzzer's -jobs and -fork share what they find between processes
@@ -20,18 +23,20 @@
 # spreads its shared parses over the cores by itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-small="${1:-1000000}" medium="${2:-200000}" large="${3:-1000}"
+small="${1:-1000000}" medium="${2:-200000}" large="${3:-1000}" xlsx_seconds="${4:-30}"
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKESTRUNE_FUZZ=ON -DKESTRUNE_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target fuzz_listing
+cmake --build build-fuzz -j "$(nproc)" --target fuzz_listing fuzz_xlsx
 
 # libFuzzer adds what it finds to its first corpus folder: a copy, not the
 # seeds in the repository.
 corpus="$(mktemp -d)"
 started="$(mktemp)"  # what this run writes into the artifacts is newer
-trap 'rm -rf "$corpus" "$started"' EXIT
+xlsx_corpus="$(mktemp -d)"
+trap 'rm -rf "$corpus" "$xlsx_corpus" "$started"' EXIT
 cp fuzz/corpus/listing/* "$corpus"/
+cp fuzz/corpus/xlsx/* "$xlsx_corpus"/
 mkdir -p build-fuzz/artifacts
 # The parser's own memory bound is 128 MiB, with the sanitizers' share on
 # top; each round takes up what the one before added to the corpus.
@@ -50,12 +55,24 @@ round() {
 round "$small" 256
 [ "$status" -eq 0 ] && round "$medium" 4096
 [ "$status" -eq 0 ] && round "$large" 1048576
+kept=listing
+# The workbook reader: ZIPs and XML parts up to 64 KB, for a fixed time.
+if [ "$status" -eq 0 ]; then
+  kept=xlsx start=$SECONDS
+  set +e
+  build-fuzz/fuzz/fuzz_xlsx -max_total_time="$xlsx_seconds" -seed=1 -max_len=65536 \
+    -rss_limit_mb=2048 -timeout=30 -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 "$xlsx_corpus" \
+    2>&1 | grep -Ev '^(#[0-9]|\s+NEW_FUNC)'
+  status=${PIPESTATUS[0]}
+  set -e
+  echo "fuzz: the workbook reader for $((SECONDS - start)) s (exit $status)"
+fi
 if [ "$status" -ne 0 ]; then
   found=0
   while IFS= read -r -d '' artifact; do
     hash=$(sha1sum "$artifact" | cut -c1-40)
-    cp "$artifact" "fuzz/corpus/listing/$hash"
-    echo "fuzz: $(basename "$artifact") is kept as fuzz/corpus/listing/$hash, a seed and a case of the parser's tests"
+    cp "$artifact" "fuzz/corpus/$kept/$hash"
+    echo "fuzz: $(basename "$artifact") is kept as fuzz/corpus/$kept/$hash, a seed and a case of the reader's tests"
     found=1
   done < <(find build-fuzz/artifacts -maxdepth 1 -type f -newer "$started" -print0)
   [ "$found" = 1 ] || echo "fuzz: the fuzzer failed (exit $status) and left no input in build-fuzz/artifacts/"

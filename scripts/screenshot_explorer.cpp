@@ -3,8 +3,11 @@
 // Without VIEW, the meeting's document folder. "deep": a folder twelve
 // levels down with a filter typed, at a width where the breadcrumb cannot
 // show the whole path. "long": a folder with one 300-character name.
-// "narrow": the deep folder in a window about 300 pixels wide.
+// "narrow": the deep folder in a window about 300 pixels wide. "titles":
+// the document folder with its meeting's list, in a wide window, sorted by
+// agenda item.
 #include "listingserver.h"
+#include "workbookwriter.h"
 #include "veltrane/veltraneMain.h"
 
 #include <QApplication>
@@ -51,7 +54,25 @@ void fillTree(testsupport::ListingServer &server)
         std::snprintf(date, sizeof date, "2023/11/%02d %02d:%02d", 6 + i % 10, 8 + i % 11, (i * 13) % 60);
         server.addGeneratedFile(DOCS + name, 18000 + (i * 7919) % 600000, date);
     }
-    server.addGeneratedFile(DOCS + "/TDoc_List_Meeting_SA2#160.xlsx", 251904, "2023/11/17 23:58");
+    // The meeting's list of its documents: titles, sources, agenda items.
+    const char *subjects[] = {"Satellite access for 5GS", "Network slicing phase 3", "Ranging based services",
+                              "Edge computing enhancements", "Timing resiliency", "AI/ML for the 5G core",
+                              "Proximity services for relays", "Energy efficiency as a service criterion",
+                              "Low power high accuracy positioning"};
+    const char *sources[] = {"Nokia, Nokia Shanghai Bell", "Ericsson", "Huawei, HiSilicon", "Qualcomm Incorporated",
+                             "Samsung", "ZTE", "China Mobile", "Intel"};
+    const char *kinds[] = {"Discussion of ", "CR on ", "pCR to TR 23.700 on ", "LS reply on "};
+    testxlsx::Rows list{{"TDoc", "Title", "Source", "Type", "Agenda item", "TDoc Status", "Revised to"}};
+    for (int i = 0; i < 36; ++i) {
+        char number[32];
+        std::snprintf(number, sizeof number, "S2-23%05d", 11001 + i * 7);
+        const std::string agenda = std::to_string(8 + i % 3) + "." + std::to_string(1 + (i * 5) % 11);
+        list.push_back({number, std::string(kinds[i % 4]) + subjects[i % 9], sources[i % 8], "pCR", agenda,
+                        i % 6 == 0 ? "revised" : i % 5 == 0 ? "noted" : "agreed",
+                        i % 6 == 0 ? "S2-23" + std::to_string(13001 + i) : ""});
+    }
+    server.addFile(DOCS + "/TDoc_List_Meeting_SA2#160.xlsx", testxlsx::sharedStringsWorkbook(list),
+                   "2023/11/17 23:58");
     server.addFolder(DEEP + "/Replies", "2023/11/17 19:20");
     for (int i = 0; i < 60; ++i) {
         char name[64], date[32];
@@ -67,8 +88,8 @@ int main(int argc, char **argv)
 {
     const std::string view = argc == 3 ? argv[2] : "";
     const bool deep = view == "deep" || view == "narrow";
-    if (argc < 2 || argc > 3 || (view != "" && !deep && view != "long")) {
-        std::fprintf(stderr, "usage: screenshot_explorer OUTPUT.png [deep|long|narrow]\n");
+    if (argc < 2 || argc > 3 || (view != "" && !deep && view != "long" && view != "titles")) {
+        std::fprintf(stderr, "usage: screenshot_explorer OUTPUT.png [deep|long|narrow|titles]\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -81,6 +102,9 @@ int main(int argc, char **argv)
     QDeadlineTimer deadline(20000);
     while (QApplication::overrideCursor() != nullptr && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The document folder's titles, read in the background.
+    while (folder == DOCS && w.tableView->model()->columnCount() <= 4 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (view == "narrow") {
         w.resize(300, 420);
     } else if (deep) {
@@ -88,6 +112,10 @@ int main(int argc, char **argv)
         w.tableView->sortByColumn(0, Qt::DescendingOrder);
         w.filterInput->setText(QStringLiteral("r1"));
         w.tableView->selectRow(2);
+    } else if (view == "titles") {
+        w.resize(1150, 560);
+        w.tableView->sortByColumn(6, Qt::AscendingOrder);  // the agenda item
+        w.tableView->selectRow(6);
     } else {
         w.tableView->selectRow(4);
     }

@@ -17,6 +17,8 @@ PACKAGES=(
   libglib2.0-dev
   libgtest-dev libbenchmark-dev libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
   zip unzip xz-utils python3 time
+  # The writers of the workbook fixtures (tests/xlsx/fixtures/make_fixtures.py).
+  python3-openpyxl python3-xlsxwriter
   # The walks' virtual display (xvfb-run needs xauth, which xvfb only
   # recommends) and their driver.
   xvfb xauth libx11-dev xdotool

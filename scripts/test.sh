@@ -8,7 +8,8 @@
 #     libraries' tests under ThreadSanitizer (scripts/sanitized-tests.sh:
 #     build-asan/, build-tsan/);
 #  4. the walks again with the sanitized executable;
-#  5. the listing parser fuzzed for a fixed number of inputs (scripts/fuzz.sh);
+#  5. the listing parser fuzzed for a fixed number of inputs, the workbook
+#     reader for a fixed time (scripts/fuzz.sh);
 #  6. the Windows check: the platform layer built with mingw-w64 and run
 #     under Wine (scripts/windows-check.sh);
 #  7. the Windows program: its libraries built from Debian's sources (or
@@ -77,7 +78,7 @@ stage "sanitized tests"
 scripts/sanitized-tests.sh
 stage "end-to-end walks, sanitized"
 (source scripts/sanitizer-env.sh && scripts/e2e_walk.sh build-asan)
-stage "fuzzing the listing parser"
+stage "fuzzing the listing parser and the workbook reader"
 scripts/fuzz.sh
 stage "Windows check"
 scripts/windows-check.sh

@@ -1,6 +1,7 @@
 #include "veltrane/foldertablemodel.h"
 
 #include "veltrane/sortkeys.h"
+#include "veltrane/tdoccolumns.h"
 
 #include <algorithm>
 #include <numeric>
@@ -25,12 +26,12 @@ int FolderTableModel::rowCount(const QModelIndex &parent) const
 
 int FolderTableModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : header.size();
+    return parent.isValid() ? 0 : header.size() + (m_tdoc ? m_tdoc->count() : 0);
 }
 
 QVariant FolderTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= mylist.size() || index.column() >= int(FolderRow().size()))
+    if (!index.isValid() || index.row() >= mylist.size())
         return QVariant();
     if ((role == NewRole || role == Qt::ToolTipRole) && index.column() == 0) {
         const bool isNew = m_marks.isNew(mylist.at(index.row())[0]);
@@ -40,14 +41,17 @@ QVariant FolderTableModel::data(const QModelIndex &index, int role) const
     }
     if (role != Qt::DisplayRole)
         return QVariant();
+    const int own = int(FolderRow().size());
+    if (index.column() >= own)
+        return m_tdoc ? m_tdoc->text(m_shown.value(index.row(), -1), index.column() - own) : QVariant();
     return mylist.at(index.row())[size_t(index.column())];
 }
 
 QVariant FolderTableModel::headerData(int col, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || col < 0 || col >= header.size())
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || col < 0 || col >= columnCount())
         return QVariant();
-    return header.at(col);
+    return col < header.size() ? header.at(col) : m_tdoc->header().value(col - header.size());
 }
 
 Qt::ItemFlags FolderTableModel::flags(const QModelIndex &index) const
@@ -66,8 +70,10 @@ bool FolderTableModel::lessInColumn(int column, int a, int b)
         return m_dateKeys.at(a) < m_dateKeys.at(b);
     case 3:
         return m_sizeKeys.at(a) < m_sizeKeys.at(b);
-    default:
+    case 1:
         return false;  // the type: the folders-first rule says it all
+    default:
+        return m_tdoc && m_tdoc->less(column - int(FolderRow().size()), a, b);
     }
 }
 
@@ -157,7 +163,7 @@ void FolderTableModel::arrange(const QVector<int> &from)
         shown = from;
     } else {
         for (int i : from)
-            if (m_rows.at(i)[0].contains(m_filter, Qt::CaseInsensitive)
+            if ((m_rows.at(i)[0].contains(m_filter, Qt::CaseInsensitive) || (m_tdoc && m_tdoc->matches(i, m_filter)))
                 && (!m_newOnly || m_marks.isNew(m_rows.at(i)[0])))
                 shown << i;
     }
@@ -166,4 +172,28 @@ void FolderTableModel::arrange(const QVector<int> &from)
     mylist.reserve(m_shown.size());
     for (int i : qAsConst(m_shown))
         mylist << m_rows.at(i);
+}
+
+void FolderTableModel::setTdocColumns(std::shared_ptr<const TdocColumns> columns)
+{
+    if (columns && (columns->rowCount() != m_rows.size() || columns->count() == 0))
+        return;
+    if (m_tdoc || !columns) {
+        // Other columns in place of those shown, or none.
+        beginResetModel();
+        m_tdoc = std::move(columns);
+        arrange(m_order);
+        endResetModel();
+        return;
+    }
+    const int first = columnCount();
+    beginInsertColumns(QModelIndex(), first, first + columns->count() - 1);
+    m_tdoc = std::move(columns);
+    endInsertColumns();
+    // The rows that only the added columns let through.
+    if (!m_filter.isEmpty()) {
+        beginResetModel();
+        arrange(m_order);
+        endResetModel();
+    }
 }

@@ -6,6 +6,9 @@
 #include <QVector>
 
 #include <array>
+#include <memory>
+
+class TdocColumns;
 
 // One table row: name, type ("<DIR>" or "<FILE>"), date and size.
 using FolderRow = std::array<QString, 4>;
@@ -15,9 +18,11 @@ using FolderRows = QVector<FolderRow>;
 // the folders before the files and orders each group by the column: names
 // naturally and without regard to case, dates by time, sizes by bytes; rows
 // that compare equal keep their listing order. A filter shows only the rows
-// whose name contains its text, without regard to case. Entries new since
-// the last look (NewMarks) say so in their name's NewRole and tool tip, and
-// can be shown alone.
+// whose name contains its text, without regard to case. Columns that a
+// meeting's list of documents adds (TdocColumns) follow the four; the filter
+// and the sort take them in as well. Entries new since the last look
+// (NewMarks) say so in their name's NewRole and tool tip, and can be shown
+// alone.
 class FolderTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -45,6 +50,11 @@ public:
     const NewMarks &newMarks() const { return m_marks; }
     void setNewOnly(bool only);
     bool newOnly() const { return m_newOnly; }
+    // Adds the columns after the four (rows keep their selection), or puts
+    // others in their place; none removes them. Columns made for another
+    // listing are ignored.
+    void setTdocColumns(std::shared_ptr<const TdocColumns> columns);
+    const TdocColumns *tdocColumns() const { return m_tdoc.get(); }
 
     // The rows shown, in table order.
     FolderRows mylist;
@@ -65,4 +75,5 @@ private:
     QVector<QString> m_nameKeys;
     QVector<qint64> m_dateKeys;
     QVector<qint64> m_sizeKeys;
+    std::shared_ptr<const TdocColumns> m_tdoc;
 };

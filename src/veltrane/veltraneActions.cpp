@@ -124,6 +124,10 @@ void MainWindow::clickToFile(const QString &path, const std::shared_ptr<OpenBatc
     const std::shared_ptr<OpenBatch> files = batch ? batch : OpenBatch::of(1);
     const int slot = files->take();
     docopen::OpenOutcome *outcome = &files->outcomeOf(slot);
+    if (path.startsWith(cpath)) {
+        for (const QString &note : tdocNotes(path.mid(cpath.size())))
+            outcome->notes.push_back(note.toStdString());
+    }
     const auto ended = [this, files](bool ok) { batchFileEnded(files, ok); };
     if (veltraneutil::isHtml(path.toStdString())) {
         showmsg(QStringLiteral("Opening %1").arg(path));

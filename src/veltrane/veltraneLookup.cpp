@@ -114,6 +114,13 @@ void MainWindow::showTarget(const QString &base, const Target &target)
         return;
     }
     tableView->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    // Its title is said with the opening, or once the folder's list of
+    // documents is read.
+    if (!m_tdocList) {
+        m_titleWanted = target.file;
+        m_titleOpening = true;
+        m_titleLate.clear();
+    }
     clickToFile(cpath + target.file);
 }
 

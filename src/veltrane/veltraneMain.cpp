@@ -177,6 +177,7 @@ void MainWindow::navigate(QString path, Move move, const std::optional<FolderRow
     }
     m_tableShowsFolder = false;
     m_selectAfterLoad.clear();
+    m_tdocList.reset();
 
     showmsg(QStringLiteral("Retrieving %1%2").arg(baseurl, path));
     displayFolder(path);
@@ -261,6 +262,7 @@ void MainWindow::navigationCompleted(quint64 navigation, bool ok, const Listing 
             m_tableShowsFolder = true;
             if (const auto here = m_history.current())
                 restoreView(here->view);
+            findTdocList(std::nullopt);
         } else {
             m_history = NavigationHistory();
         }
@@ -275,6 +277,7 @@ void MainWindow::navigationCompleted(quint64 navigation, bool ok, const Listing 
     applyNewMarks(m_newMarks);
     fitColumns();
     emit sigCursorRestore();
+    const std::optional<Shown> left = m_shown;
     m_shown = Shown{baseurl, cpath, data, m_history};
     m_tableShowsFolder = true;
     showmsg(QStringLiteral("%1 items in %2").arg(QString::number(data.size()), cpath));
@@ -289,6 +292,7 @@ void MainWindow::navigationCompleted(quint64 navigation, bool ok, const Listing 
         tableView->scrollTo(tableView->currentIndex());
     }
     keepLastFolder();
+    findTdocList(left);
 }
 
 void MainWindow::folderClicked()
@@ -334,6 +338,8 @@ void MainWindow::labelFolderIconRightClicked()
 
 void MainWindow::labelRefreshLeftClicked()
 {
+    // A meeting's list of documents may have been published since.
+    m_meetingListings.clear();
     clickToFolder(cpath);
 }
 

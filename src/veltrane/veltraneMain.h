@@ -27,6 +27,10 @@ class ExplorerSettings;
 class LookStore;
 class NewMarkDelegate;
 class QMenu;
+class TdocColumns;
+namespace tdoclist {
+struct List;
+}
 
 // One segment of the breadcrumb; a press on it (any button but the mouse's
 // back and forward buttons) emits clicked. Given less room than its text
@@ -269,6 +273,23 @@ private:
     // selected once the button is released).
     void rememberPressSelection(const QModelIndex &pressed);
 
+    // The meeting's list of documents of a Docs folder (veltraneTdoc.cpp):
+    // found, fetched into the cache and read in the background once the
+    // folder shows, its columns added when it is read.
+    struct TdocFetch {
+        std::shared_ptr<const tdoclist::List> list;
+        std::shared_ptr<const TdocColumns> columns;
+        QString error;  // why no titles are shown; empty when there is no list
+        std::optional<FolderRows> parentRows;  // the meeting's folder, when it was listed
+        QString parentUrl;                     // and its base URL and path
+    };
+    static bool fetchTdocList(const Reporter &r, const QString &base, const QString &folder, const FolderRows &rows,
+                              const std::optional<FolderRows> &parentRows, TdocFetch &fetch);
+    void tdocListRead(quint64 navigation, const TdocFetch &fetch);
+    // The title (and revision) of the document `name` of the folder shown,
+    // as notes of its opening or a status line; nothing when not listed.
+    QStringList tdocNotes(const QString &name) const;
+
     struct Launches;
     void launchNext(const std::shared_ptr<Launches> &run);
     bool startMirror(const QString &base, const QString &rfp, const QString &lfolder,
@@ -292,6 +313,9 @@ private:
         NavigationHistory history;
     };
     std::optional<Shown> m_shown;
+    // Looks for the list of the folder shown; `left`, the folder shown
+    // before, gives its listing when it is the parent.
+    void findTdocList(const std::optional<Shown> &left);
     bool m_tableShowsFolder = false;  // the table holds the rows of m_shown
     bool m_restoreView = false;       // the latest navigation comes back to a folder
     QString m_selectAfterLoad;        // the folder that a move up came from
@@ -301,6 +325,19 @@ private:
     NewMarks m_newMarks;  // of the folder shown
     NewMarkDelegate *m_markDelegate = nullptr;
     QMenu *m_rowMenu = nullptr;
+    std::shared_ptr<const tdoclist::List> m_tdocList;  // of the folder shown
+    // The list last read and the folder (base URL and path) it is of:
+    // shown again at once when that folder is, while the list is checked.
+    struct KeptTdocList {
+        QString folder;
+        std::shared_ptr<const tdoclist::List> list;
+    } m_tdocKept;
+    // Meeting folders listed to find their lists, by base URL and path:
+    // listed again on a refresh only.
+    QHash<QString, FolderRows> m_meetingListings;
+    QString m_titleWanted;  // a document opened by number before its list was read
+    bool m_titleOpening = false;  // that document's opening has not ended yet
+    QString m_titleLate;          // its title, read while it opened: said with the opening
 };
 
 namespace veltraneMain {

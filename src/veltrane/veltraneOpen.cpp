@@ -6,6 +6,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <utility>
 
 // How rows are opened: the rows of one Enter or double-click, and the
 // status line once their files have opened.
@@ -51,9 +52,14 @@ void MainWindow::batchFileEnded(const std::shared_ptr<OpenBatch> &batch, bool ok
         return;
     // A file opened alone that failed leaves its failure in the status line
     // and the bar where the download left it.
+    const QString title = std::exchange(m_titleLate, QString());
+    m_titleOpening = false;
     if (batch->size() == 1 && !ok)
         return;
-    showmsg(QString::fromStdString(docopen::outcomeText(batch->combined())));
+    QString text = QString::fromStdString(docopen::outcomeText(batch->combined()));
+    if (!title.isEmpty())
+        text += QStringLiteral("; ") + title;
+    showmsg(text);
     clearProgress();
 }
 

@@ -56,6 +56,8 @@ veltraneWindow::veltraneWindow()
     QHeaderView *columns = tableView->horizontalHeader();
     columns->setStretchLastSection(true);
     m_columnFit = new ColumnFit(tableView);
+    // The columns of a meeting's list of documents, after the four.
+    m_columnFit->setYieldingFrom(int(FolderRow().size()));
     // No sort arrow until the user clicks a title: the rows are in listing order.
     columns->setSortIndicator(-1, Qt::AscendingOrder);
     connect(columns, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {

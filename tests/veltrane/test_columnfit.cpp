@@ -3,6 +3,7 @@
 #include "guitest.h"
 #include "veltrane/columnfit.h"
 #include "veltrane/foldertablemodel.h"
+#include "veltrane/tdoccolumns.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -61,12 +62,12 @@ protected:
         return columns()->sectionViewportPosition(c) >= 0 && end <= view.viewport()->width();
     }
     // The tool tip that a rest of the pointer on the name of `row` shows.
-    std::string toolTipAt(int row)
+    std::string toolTipAt(int row, int column = 0)
     {
         // A tip that goes takes a moment to go.
         QToolTip::hideText();
         EXPECT_TRUE(guitest::waitUntil([] { return !QToolTip::isVisible(); }));
-        const QPoint at = view.visualRect(view.model()->index(row, 0)).center();
+        const QPoint at = view.visualRect(view.model()->index(row, column)).center();
         QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
         QApplication::sendEvent(view.viewport(), &help);
         return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
@@ -146,4 +147,35 @@ TEST_F(Table, ColumnWidenedByHandKeepsItsWidthUntilTheNextFit)
     fit.fit();
     EXPECT_TRUE(inView(3));
     EXPECT_LT(columns()->sectionSize(0), fitted);
+}
+
+// The columns of a meeting's list of documents give way before the names:
+// the title down to a few words (cut, it shows whole as its tool tip), the
+// table scrolling past that.
+TEST_F(Table, TitlesGiveWayBeforeTheNames)
+{
+    const QString title = QStringLiteral("Reply LS on the satellite access of the 5G system, ") + QString(80, 'x');
+    tdoclist::List list;
+    list.columns = {true, true, true};
+    list.byNumber.insert("S2-2312501", {title, "Nokia, Nokia Shanghai Bell", "8.3", "agreed", "", ""});
+    list.byNumber.insert("S2-2312512", {"Timers", "Ericsson", "8.10", "noted", "", ""});
+    fit.setYieldingFrom(4);
+    show(false, 677);
+    auto *model = qobject_cast<FolderTableModel *>(view.model());
+    model->setTdocColumns(std::make_shared<TdocColumns>(listing(false), list));
+    fit.fit();
+    QApplication::processEvents();
+    ASSERT_EQ(view.model()->columnCount(), 8);
+    const int charWidth = view.fontMetrics().averageCharWidth();
+    for (int width : {677, 900, 3000}) {
+        SCOPED_TRACE(width);
+        resize(width);
+        EXPECT_EQ(columns()->sectionSize(0), contentWidth(0));  // the names whole
+        EXPECT_GE(columns()->sectionSize(4), std::min(contentWidth(4), 28 * charWidth));
+        EXPECT_LE(columns()->sectionSize(4), 60 * charWidth);
+    }
+    resize(677);
+    ASSERT_LT(columns()->sectionSize(4), contentWidth(4));
+    EXPECT_EQ(toolTipAt(1, 4), title.toStdString());
+    EXPECT_EQ(toolTipAt(2, 4), "");
 }

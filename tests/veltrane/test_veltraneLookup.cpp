@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using guitest::idle;
 using guitest::waitOnStatus;
 using guitest::waitUntil;
@@ -92,10 +94,14 @@ TEST_F(ExplorerLookup, ALinkToADocumentShowsItsFolderAndOpensIt)
     EXPECT_EQ(desktop.calls().front(), "path " + (cache + "R1-2400070/R1-2400070.docx").toStdString());
     EXPECT_EQ(w->cpath, docs);
     EXPECT_EQ(currentName(*w), "R1-2400070.zip");
-    // The folder's listing alone, then the document.
-    EXPECT_EQ(server.listingRequestCount(), 1);
-    EXPECT_EQ(server.requestedPaths(), (std::vector<std::string>{docs.toStdString(),
-                                                                  docs.toStdString() + "R1-2400070.zip"}));
+    // The folder's listing, its meeting's (where a list of the meeting's
+    // documents would be; in the background, beside the document) and the
+    // document.
+    ASSERT_TRUE(waitUntil([&] { return server.listingRequestCount() == 2; }));
+    std::vector<std::string> paths = server.requestedPaths();
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{GROUP + "TSGR1_117_Fukuoka/", docs.toStdString(),
+                                               docs.toStdString() + "R1-2400070.zip"}));
 
     // A link the folder does not list: the folder, and what it lacks.
     server.resetCounters();
@@ -105,7 +111,8 @@ TEST_F(ExplorerLookup, ALinkToADocumentShowsItsFolderAndOpensIt)
     EXPECT_EQ(status(*w), "R1-2409999.zip is not listed in " + (base + meeting).toStdString() + "Docs/");
     EXPECT_EQ(w->cpath, meeting + "Docs/");
     EXPECT_EQ(w->tableView->model()->rowCount(), 30);
-    EXPECT_EQ(server.requestCount(), 1);
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 2; }));  // the folder and its meeting's
+    EXPECT_EQ(server.requestedPaths(), (std::vector<std::string>{meeting.toStdString() + "Docs/", meeting.toStdString()}));
     EXPECT_EQ(desktop.calls().size(), 1u);
 
     // A file without an extension: no listing in its answer, so its folder
