@@ -1,10 +1,10 @@
+#include "loopback.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -130,16 +130,10 @@ TEST(CommandLineProcess, AWindowShowsWhileAProxyScriptDoesNotAnswer)
     // (libproxy goes direct to loopback servers without asking the script.)
     // Listening, never accepting: the system completes the connections and
     // the request waits for an answer that does not come.
-    const int silent = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(silent, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr *>(&address), length), 0);
+    int port = 0;
+    const int silent = testsupport::boundLoopbackSocket(port);
     ASSERT_EQ(listen(silent, 16), 0);
-    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr *>(&address), &length), 0);
-    const QString pac = QStringLiteral("pac+http://127.0.0.1:%1/proxy.pac").arg(ntohs(address.sin_port));
+    const QString pac = QStringLiteral("pac+http://127.0.0.1:%1/proxy.pac").arg(port);
 
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());

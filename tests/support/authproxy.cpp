@@ -1,6 +1,7 @@
 #include "authproxy.h"
 
 #include "credentialcheck.h"
+#include "loopback.h"
 #include "scopedenv.h"
 
 #include <httplib.h>
@@ -111,20 +112,6 @@ int loopbackPort(const std::string &hostPort)
 }
 
 } // namespace
-
-int connectLoopback(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 struct AuthProxy::Connection {
     bool authenticated = false;  // by a connection-based method

@@ -1,5 +1,7 @@
 #include "kerberosrealm.h"
 
+#include "loopback.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -33,28 +35,6 @@ std::string program(const std::string &name)
     return {};
 }
 
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-bool accepts(int port)
-{
-    const int fd = connectLoopback(port);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
 } // namespace
 
 KerberosRealm::KerberosRealm(const std::string &user, const std::string &password)
@@ -71,7 +51,7 @@ KerberosRealm::KerberosRealm(const std::string &user, const std::string &passwor
         return;
     }
     m_dir = folder;
-    const int port = freePort();
+    const int port = testsupport::freeLoopbackPort();
     const std::string kdc = "127.0.0.1:" + std::to_string(port);
     // No lookups in DNS, no reverse names: everything is said here.
     std::ofstream(m_dir + "/krb5.conf")
@@ -111,9 +91,9 @@ KerberosRealm::KerberosRealm(const std::string &user, const std::string &passwor
         m_kdc = pid;
     posix_spawn_file_actions_destroy(&actions);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (m_kdc > 0 && !accepts(port) && std::chrono::steady_clock::now() < deadline)
+    while (m_kdc > 0 && !testsupport::acceptsConnections(port) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (m_kdc <= 0 || !accepts(port))
+    if (m_kdc <= 0 || !testsupport::acceptsConnections(port))
         m_failure = "the KDC did not start";
 }
 

@@ -1,4 +1,6 @@
 #include "listingserver.h"
+
+#include "loopback.h"
 #include "scopedenv.h"
 
 #include "remote/clientpool.h"
@@ -176,15 +178,9 @@ int closedPort()
     // Bound and never listening: a connection to it is refused, and while
     // the socket is held (to the end of the test program) no server of
     // another test can be given the port, as it could one just closed.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0
-        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length) != 0)
-        throw std::runtime_error("closedPort: no loopback port to hold");
-    return ntohs(a.sin_port);
+    int port = 0;
+    boundLoopbackSocket(port);
+    return port;
 }
 
 std::string sizeText(std::uint64_t bytes)

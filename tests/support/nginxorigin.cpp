@@ -1,5 +1,7 @@
 #include "nginxorigin.h"
 
+#include "loopback.h"
+
 #include "listingserver.h"
 #include "scopedenv.h"
 
@@ -29,19 +31,6 @@ namespace testsupport {
 namespace {
 
 const char *const NGINX = "/usr/sbin/nginx";
-
-int unusedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 std::string readAll(const std::string &path)
 {
@@ -104,7 +93,7 @@ NginxOrigin::NginxOrigin()
 
 bool NginxOrigin::start()
 {
-    m_port = unusedPort();
+    m_port = testsupport::freeLoopbackPort();
     const std::string t = m_dir + "/temp";
     // One process in the foreground, as the test's own user: no master, no
     // workers of another user that could not read the temporary folder.

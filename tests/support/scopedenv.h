@@ -41,7 +41,5 @@ private:
 // A loopback port that nothing listens on, nor will while the test runs.
 int closedPort();
 
-// A connection to `port` on loopback: its socket, or -1 when nothing takes it.
-int connectLoopback(int port);
 
 } // namespace testsupport

@@ -1,5 +1,7 @@
 #include "squidproxy.h"
 
+#include "loopback.h"
+
 #include <arpa/inet.h>
 #include <crypt.h>
 #include <fcntl.h>
@@ -54,38 +56,6 @@ void writeFile(const std::string &path, const std::string &text)
         throw std::runtime_error("SquidProxy: can not write " + path);
 }
 
-// A free loopback port at this moment; squid binds it a little later (a
-// start that finds it taken is tried again on another).
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0
-        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        throw std::runtime_error("SquidProxy: no free loopback port");
-    }
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-bool answers(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(std::uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return ok;
-}
-
 std::string basicLine(const std::string &user, const std::string &password)
 {
     crypt_data data{};
@@ -129,7 +99,7 @@ SquidProxy::~SquidProxy()
 
 bool SquidProxy::start()
 {
-    m_port = freePort();
+    m_port = testsupport::freeLoopbackPort();
     std::ostringstream conf;
     conf << "http_port 127.0.0.1:" << m_port << "\n"
          << "pid_filename " << m_dir << "/squid.pid\n"
@@ -194,7 +164,7 @@ bool SquidProxy::start()
             m_pid = -1;
             return false;  // ended: the port was taken meanwhile, or worse (cache.log says)
         }
-        if (answers(m_port))
+        if (testsupport::acceptsConnections(m_port))
             return true;
         std::this_thread::sleep_for(POLL_STEP);
     }

@@ -1,37 +1,8 @@
-#include <gtest/gtest.h>
+#include "fuzzcorpus.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <string>
-#include <vector>
-
-// The fuzz target's entry point: fuzz/fuzz_xlsx.cpp is built into this test
-// as it is into the fuzzer.
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
-
-namespace fs = std::filesystem;
-
-// Every input of the reader's fuzz corpus, its seeds and each input it
-// failed on (scripts/fuzz.sh keeps those there), read as the fuzz target
-// reads it; the target aborts where a reading breaks a bound.
+// The workbook reader's fuzz corpus (fuzz/fuzz_xlsx.cpp built in): the
+// target aborts where a reading breaks a bound.
 TEST(XlsxCorpus, EveryInputReadsAsInTheFuzzTarget)
 {
-    std::vector<fs::path> inputs;
-    for (const auto &entry : fs::directory_iterator(KESTRUNE_XLSX_CORPUS))
-        if (entry.is_regular_file())
-            inputs.push_back(entry.path());
-    std::sort(inputs.begin(), inputs.end());
-    ASSERT_FALSE(inputs.empty()) << "no input in " << KESTRUNE_XLSX_CORPUS;
-    for (const auto &path : inputs) {
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in.is_open()) << path;
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        std::cout << "reading " << path.filename().string() << " (" << bytes.size() << " bytes)" << std::endl;
-        EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()), 0)
-            << path;
-    }
+    testsupport::replayFuzzCorpus(KESTRUNE_XLSX_CORPUS);
 }
