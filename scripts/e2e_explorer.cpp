@@ -550,6 +550,9 @@ int main(int argc, char **argv)
         // The meeting's folder is shown, with Docs selected: entered again.
         clickOn(row("Docs", 0), 2);
         status(explorer, itemsIn(tree.docsItems + 25, SERVER_DOCS), m);
+        // The titles come after the listing and paint the rows again: the
+        // rows the toggle shows are told from those once they are in.
+        place(explorer, "title Title", m);
         check(waitUntil([&] { return !printed(explorer, "new", m).empty(); }, STATUS_WAIT),
               "no row in view is marked new");
         const std::vector<std::string> marked = printed(explorer, "new", m);
@@ -559,9 +562,14 @@ int main(int argc, char **argv)
         clickOn(place(explorer, "toggle new", m));
         const std::string shown =
             status(explorer, "^status: 25 of " + std::to_string(tree.docsItems + 25) + " items$", toggled);
-        check(waitUntil([&] { return !printed(explorer, "row", toggled).empty(); }, STATUS_WAIT),
+        // The rows reported from the toggle's count on: a paint of the rows
+        // before it took effect may still come between the click and it.
+        std::size_t counted = toggled;
+        while (counted < explorer.lines().size() && explorer.lines()[counted] != "status: " + shown)
+            ++counted;
+        check(waitUntil([&] { return !printed(explorer, "row", counted).empty(); }, STATUS_WAIT),
               "the rows shown by the toggle were not reported");
-        for (const std::string &name : printed(explorer, "row", toggled))
+        for (const std::string &name : printed(explorer, "row", counted))
             check(cameHas(name), "the toggle shows " + name + ", which was there before");
         shootSettled(w, outdir + "/explorer-new-100.png");
         // The title names the meeting and the folder.
