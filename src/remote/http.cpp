@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -202,10 +203,35 @@ FailureKind failureKind(CURLcode rc, bool reusedWithoutAnswer)
     }
 }
 
+// What the progress callback looks at: the caller's cancel flag, and the
+// limit for reaching a proxy at all. libcurl's own connect limit covers
+// the tunnel and the server's TLS handshake as well, which a slow link may
+// take seconds over; only the proxy's taking of the connection is held to
+// the short limit, so that a proxy that is down is passed over quickly.
+struct ProgressWatch {
+    const std::atomic<bool> *cancel = nullptr;
+    CURL *curl = nullptr;
+    bool throughProxy = false;
+    std::chrono::steady_clock::time_point started;
+    std::chrono::seconds proxyLimit{0};
+    bool proxyNotTaken = false;  // set when the limit ended the transfer
+};
+
 int onProgress(void *userp, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    const auto *cancel = static_cast<const std::atomic<bool> *>(userp);
-    return cancel->load() ? 1 : 0;
+    auto *watch = static_cast<ProgressWatch *>(userp);
+    if (watch->cancel && watch->cancel->load())
+        return 1;
+    if (watch->throughProxy && std::chrono::steady_clock::now() - watch->started >= watch->proxyLimit) {
+        curl_off_t connectedAfter = 0;
+        curl_easy_getinfo(watch->curl, CURLINFO_CONNECT_TIME_T, &connectedAfter);
+        if (connectedAfter == 0) {
+            watch->proxyNotTaken = true;
+            return 1;
+        }
+        watch->throughProxy = false;  // taken: the rest is libcurl's limits'
+    }
+    return 0;
 }
 
 size_t onBody(char *data, size_t size, size_t nmemb, void *userp)
@@ -339,8 +365,13 @@ HttpResponse attempt(Client &client, const ProxyEntry &hop, const std::string &u
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-    const long connectSeconds = hop.direct ? options.connectSeconds : options.proxyConnectSeconds;
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectSeconds);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options.connectSeconds);
+    ProgressWatch watch;
+    watch.cancel = options.cancel;
+    watch.curl = curl;
+    watch.throughProxy = !hop.direct;
+    watch.started = std::chrono::steady_clock::now();
+    watch.proxyLimit = std::chrono::seconds(options.proxyConnectSeconds);
     // Only http and https are followed: a redirect elsewhere (ftp:, file:)
     // would fetch something the listing never named.
 #if LIBCURL_VERSION_NUM >= 0x075500
@@ -370,9 +401,10 @@ HttpResponse attempt(Client &client, const ProxyEntry &hop, const std::string &u
     // The handle keeps its options from one request to the next (see
     // ClientPool::take()): each of them is set here, on or off.
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, options.acceptCompression ? "gzip, deflate" : nullptr);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, options.cancel ? onProgress : nullptr);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, options.cancel);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, options.cancel ? 0L : 1L);
+    const bool watched = options.cancel || !hop.direct;
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watched ? onProgress : nullptr);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, watched ? &watch : nullptr);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, watched ? 0L : 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.timeoutSeconds > 0 ? options.timeoutSeconds : 0L);
     curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, options.freshConnection ? 1L : 0L);
 
@@ -462,6 +494,8 @@ HttpResponse attempt(Client &client, const ProxyEntry &hop, const std::string &u
     if (rc == CURLE_WRITE_ERROR && t.tooLarge)
         throw fail("response larger than " + std::to_string(t.maxBody / (1024 * 1024)) + " MiB: " + url,
                    FailureKind::Other);
+    if (rc == CURLE_ABORTED_BY_CALLBACK && watch.proxyNotTaken)
+        throw ProxyUnreachable{connectTimeoutText("proxy " + hop.hostPort, options.proxyConnectSeconds)};
     if (rc == CURLE_ABORTED_BY_CALLBACK)
         throw fail("Transfer cancelled: " + url, FailureKind::Cancelled);
     if (rc == CURLE_OPERATION_TIMEDOUT && t.response.status == 0) {

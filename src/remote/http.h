@@ -45,8 +45,9 @@ constexpr long STALL_FLOOR_BYTES_PER_S = 1024;
 constexpr long STALL_SECONDS = 60;
 
 // How long a connection may take to open: to a server (its TLS handshake
-// included), and to a proxy, which on a company's network answers in
-// milliseconds when it is up. Short for a proxy, so that a list of three
+// included, and through a proxy the tunnel too), and how long a proxy may
+// take to accept the connection at all, which on a company's network it does
+// in milliseconds when it is up. Short for a proxy, so that a list of three
 // whose first two are down is through within half a minute.
 constexpr long SERVER_CONNECT_SECONDS = 30;
 constexpr long PROXY_CONNECT_SECONDS = 5;
@@ -72,8 +73,7 @@ struct RequestOptions {
     // stallSeconds (waiting for the answer included).
     long stallSeconds = STALL_SECONDS;
     long stallFloor = STALL_FLOOR_BYTES_PER_S;
-    // Limits for opening a connection (see PROXY_CONNECT_SECONDS); through
-    // a proxy the limit covers the tunnel to the server too.
+    // Limits for opening a connection (see PROXY_CONNECT_SECONDS).
     long connectSeconds = SERVER_CONNECT_SECONDS;
     long proxyConnectSeconds = PROXY_CONNECT_SECONDS;
     // Connect directly even when the environment names a proxy.
