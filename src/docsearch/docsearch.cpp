@@ -3,8 +3,8 @@
 #include "docsearch/groupfolders.h"
 #include "docsearch/meetings.h"
 #include "mirror/nameutil.h"
-#include "remote/httperror.h"
-#include "remote/textutil.h"
+#include "net/httperror.h"
+#include "text/textutil.h"
 
 #include <algorithm>
 #include <chrono>

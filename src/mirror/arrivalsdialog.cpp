@@ -1,7 +1,7 @@
 #include "mirror/arrivalsdialog.h"
 
 #include "mirror/mutil.h"
-#include "remote/printline.h"
+#include "text/printline.h"
 #include "veltrane/dockinds.h"
 
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #include "mirror/failuredialog.h"
 
 #include "mirror/mutil.h"
-#include "remote/printline.h"
+#include "text/printline.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "mirror/mconfig.h"
 #include "mirror/mirror.h"
 #include "mirror/mutil.h"
-#include "remote/urlencode.h"
+#include "text/urlencode.h"
 #include "widgets/discoverywait.h"
 #include "widgets/perform.h"
 #include "widgets/windowguard.h"

@@ -8,8 +8,8 @@
 #include "platform/files.h"
 #include "platform/names.h"
 #include "platform/paths.h"
-#include "remote/printline.h"
-#include "remote/urlencode.h"
+#include "text/printline.h"
+#include "text/urlencode.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -5,7 +5,7 @@
 #include "mirror/arrivalsdialog.h"
 #include "mirror/mirror.h"
 #include "platform/paths.h"
-#include "remote/printline.h"
+#include "text/printline.h"
 #include "widgets/pressrouter.h"
 
 #include <QAction>

@@ -5,12 +5,12 @@
 #include "remote/localname.h"
 #include "platform/paths.h"
 #include "remote/filetime.h"
-#include "remote/http.h"
-#include "remote/printline.h"
+#include "net/http.h"
+#include "text/printline.h"
 #include "remote/sizetext.h"
 #include "remote/tmpfilename.h"
-#include "remote/textutil.h"
-#include "remote/urlencode.h"
+#include "text/textutil.h"
+#include "text/urlencode.h"
 #include "text/ascii.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
-#include "remote/http.h"
-#include "remote/proxysettings.h"
+#include "net/http.h"
+#include "net/proxysettings.h"
 #include "remote/tmpfilename.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "veltrane/dockinds.h"
 
-#include "remote/textutil.h"
+#include "text/textutil.h"
 
 #include <map>
 #include <sstream>

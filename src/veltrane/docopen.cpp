@@ -1,7 +1,7 @@
 #include "veltrane/docopen.h"
 
 #include "remote/desktop.h"
-#include "remote/utf8.h"
+#include "listing/utf8.h"
 #include "veltrane/dockinds.h"
 
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "cmdline/position.h"
 #include "docsearch/docnumber.h"
 #include "remote/constants.h"
-#include "remote/utf8.h"
+#include "listing/utf8.h"
 #include "veltrane/breadcrumbarea.h"
 #include "veltrane/lookstore.h"
 #include "veltrane/veltraneconfig.h"

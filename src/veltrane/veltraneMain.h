@@ -1,7 +1,7 @@
 #pragma once
 #include "cmdline/cmdline.h"
 #include "docsearch/docnumber.h"
-#include "remote/listing.h"
+#include "listing/listing.h"
 #include "veltrane/docopen.h"
 #include "veltrane/navhistory.h"
 #include "veltrane/newmarks.h"

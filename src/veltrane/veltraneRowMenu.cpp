@@ -1,6 +1,6 @@
 #include "veltrane/veltraneMain.h"
 
-#include "remote/urlencode.h"
+#include "text/urlencode.h"
 #include "veltrane/localcopies.h"
 #include "veltrane/veltraneconfig.h"
 #include "widgets/placeecho.h"

@@ -1,8 +1,8 @@
 #include "listingserver.h"
 #include "scopedenv.h"
 
-#include "remote/clientpool.h"
-#include "remote/http.h"
+#include "net/clientpool.h"
+#include "net/http.h"
 
 #include <httplib.h>
 #include <openssl/evp.h>

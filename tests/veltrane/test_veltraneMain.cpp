@@ -1,6 +1,6 @@
 #include "guitest.h"
 #include "listingserver.h"
-#include "remote/utf8.h"
+#include "listing/utf8.h"
 #include "veltrane/veltraneMain.h"
 
 #include <QFontMetrics>
