@@ -2,7 +2,7 @@
 
 #include "docsearch/groupfolders.h"
 #include "docsearch/meetings.h"
-#include "mirror/nameutil.h"
+#include "meetings/nameutil.h"
 #include "net/httperror.h"
 #include "text/textutil.h"
 

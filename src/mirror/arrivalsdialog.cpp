@@ -2,7 +2,7 @@
 
 #include "mirror/mutil.h"
 #include "text/printline.h"
-#include "veltrane/dockinds.h"
+#include "docs/dockinds.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>

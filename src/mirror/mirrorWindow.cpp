@@ -1,10 +1,10 @@
 #include "mirror/mirrorWindow.h"
 
-#include "mirror/foldercaption.h"
+#include "meetings/foldercaption.h"
 
 #include "cmdline/position.h"
 #include "mirror/downloader_ico.h"
-#include "mirror/nameutil.h"
+#include "meetings/nameutil.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/pressrouter.h"
 #include "widgets/scalablefont.h"

@@ -8,7 +8,7 @@
 #include "text/printline.h"
 #include "remote/tmpfilename.h"
 #include "listing/utf8.h"
-#include "veltrane/dockinds.h"
+#include "docs/dockinds.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "remote/desktop.h"
 #include "listing/utf8.h"
-#include "veltrane/dockinds.h"
+#include "docs/dockinds.h"
 
 #include <QFileInfo>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "remote/localname.h"
 #include "veltrane/cachelayout.h"
 #include "veltrane/cascade.h"
-#include "veltrane/dockinds.h"
+#include "docs/dockinds.h"
 #include "veltrane/task.h"
 #include "veltrane/veltraneconfig.h"
 #include "veltrane/veltranesettings.h"

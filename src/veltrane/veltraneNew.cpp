@@ -1,6 +1,6 @@
 #include "veltrane/veltraneMain.h"
 
-#include "mirror/foldercaption.h"
+#include "meetings/foldercaption.h"
 #include "veltrane/folderlook.h"
 #include "veltrane/lookstore.h"
 #include "veltrane/newmarkdelegate.h"

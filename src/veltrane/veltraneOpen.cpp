@@ -1,6 +1,6 @@
 #include "veltrane/veltraneMain.h"
 
-#include "veltrane/openchoice.h"
+#include "docs/openchoice.h"
 
 #include <QItemSelectionModel>
 #include <QTableView>

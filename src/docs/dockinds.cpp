@@ -1,4 +1,4 @@
-#include "veltrane/dockinds.h"
+#include "docs/dockinds.h"
 
 #include "text/textutil.h"
 

@@ -1,4 +1,4 @@
-#include "veltrane/openchoice.h"
+#include "docs/openchoice.h"
 
 #include <gtest/gtest.h>
 

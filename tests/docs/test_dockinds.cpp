@@ -1,5 +1,5 @@
 #include "turkishlocale.h"
-#include "veltrane/dockinds.h"
+#include "docs/dockinds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "mirror/foldercaption.h"
+#include "meetings/foldercaption.h"
 
-#include "mirror/nameutil.h"
+#include "meetings/nameutil.h"
 
 #include <vector>
 

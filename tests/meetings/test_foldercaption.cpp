@@ -1,4 +1,4 @@
-#include "mirror/foldercaption.h"
+#include "meetings/foldercaption.h"
 
 #include <gtest/gtest.h>
 

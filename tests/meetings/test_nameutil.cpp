@@ -1,4 +1,4 @@
-#include "mirror/nameutil.h"
+#include "meetings/nameutil.h"
 
 #include <gtest/gtest.h>
 
