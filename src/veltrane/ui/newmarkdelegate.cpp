@@ -1,4 +1,4 @@
-#include "veltrane/newmarkdelegate.h"
+#include "veltrane/ui/newmarkdelegate.h"
 
 #include "veltrane/foldertablemodel.h"
 

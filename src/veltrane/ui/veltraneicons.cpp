@@ -1,4 +1,4 @@
-#include "veltrane/veltraneicons.h"
+#include "veltrane/ui/veltraneicons.h"
 
 #include <QtGlobal>
 

@@ -1,7 +1,7 @@
-#include "veltrane/ui_veltrane.h"
+#include "veltrane/ui/ui_veltrane.h"
 
-#include "veltrane/breadcrumbarea.h"
-#include "veltrane/statusline.h"
+#include "veltrane/ui/breadcrumbarea.h"
+#include "veltrane/ui/statusline.h"
 
 #include <QCoreApplication>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "mirror/downloader_ico.h"
+#include "mirror/ui/downloader_ico.h"
 
 #include "widgets/embeddedicon.h"
 

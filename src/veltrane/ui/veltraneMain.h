@@ -6,7 +6,7 @@
 #include "veltrane/navhistory.h"
 #include "veltrane/newmarks.h"
 #include "veltrane/openbatch.h"
-#include "veltrane/veltraneWindow.h"
+#include "veltrane/ui/veltraneWindow.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/windowguard.h"
 

@@ -1,7 +1,7 @@
-#include "mirror/mirrorMain.h"
+#include "mirror/ui/mirrorMain.h"
 
-#include "mirror/arrivalsdialog.h"
-#include "mirror/failuredialog.h"
+#include "mirror/ui/arrivalsdialog.h"
+#include "mirror/ui/failuredialog.h"
 #include "mirror/mconfig.h"
 #include "mirror/mirror.h"
 #include "mirror/mutil.h"

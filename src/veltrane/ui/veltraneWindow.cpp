@@ -1,11 +1,11 @@
-#include "veltrane/veltraneWindow.h"
+#include "veltrane/ui/veltraneWindow.h"
 
 #include "widgets/pressrouter.h"
 
-#include "veltrane/b64icon.h"
-#include "veltrane/columnfit.h"
-#include "veltrane/veltranelogo_ico.h"
-#include "veltrane/veltraneplaces.h"
+#include "veltrane/ui/b64icon.h"
+#include "veltrane/ui/columnfit.h"
+#include "veltrane/ui/veltranelogo_ico.h"
+#include "veltrane/ui/veltraneplaces.h"
 #include "widgets/scalablefont.h"
 #include "widgets/statusecho.h"
 

@@ -1,9 +1,9 @@
-#include "mirror/mirrorWindow.h"
+#include "mirror/ui/mirrorWindow.h"
 
 #include "meetings/foldercaption.h"
 
 #include "cmdline/position.h"
-#include "mirror/downloader_ico.h"
+#include "mirror/ui/downloader_ico.h"
 #include "meetings/nameutil.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/pressrouter.h"

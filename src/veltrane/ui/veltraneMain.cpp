@@ -1,10 +1,10 @@
-#include "veltrane/veltraneMain.h"
+#include "veltrane/ui/veltraneMain.h"
 
 #include "cmdline/position.h"
 #include "docsearch/docnumber.h"
 #include "remote/constants.h"
 #include "listing/utf8.h"
-#include "veltrane/breadcrumbarea.h"
+#include "veltrane/ui/breadcrumbarea.h"
 #include "veltrane/lookstore.h"
 #include "veltrane/veltraneconfig.h"
 #include "veltrane/veltranesettings.h"

@@ -1,7 +1,7 @@
-#include "veltrane/veltraneplaces.h"
+#include "veltrane/ui/veltraneplaces.h"
 
 #include "veltrane/foldertablemodel.h"
-#include "veltrane/ui_veltrane.h"
+#include "veltrane/ui/ui_veltrane.h"
 #include "widgets/placeecho.h"
 
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "veltrane/statusline.h"
+#include "veltrane/ui/statusline.h"
 
 #include <QCursor>
 #include <QHelpEvent>

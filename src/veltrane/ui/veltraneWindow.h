@@ -1,5 +1,5 @@
 #pragma once
-#include "veltrane/ui_veltrane.h"
+#include "veltrane/ui/ui_veltrane.h"
 
 #include "veltrane/foldertablemodel.h"
 

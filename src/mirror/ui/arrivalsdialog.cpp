@@ -1,4 +1,4 @@
-#include "mirror/arrivalsdialog.h"
+#include "mirror/ui/arrivalsdialog.h"
 
 #include "mirror/mutil.h"
 #include "text/printline.h"

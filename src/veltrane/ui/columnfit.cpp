@@ -1,4 +1,4 @@
-#include "veltrane/columnfit.h"
+#include "veltrane/ui/columnfit.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

@@ -1,5 +1,5 @@
 #pragma once
-#include "mirror/ui_mirror.h"
+#include "mirror/ui/ui_mirror.h"
 
 #include <QFont>
 #include <QMainWindow>

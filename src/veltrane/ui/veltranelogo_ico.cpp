@@ -1,6 +1,6 @@
-#include "veltrane/veltranelogo_ico.h"
+#include "veltrane/ui/veltranelogo_ico.h"
 
-#include "veltrane/veltraneicons.h"
+#include "veltrane/ui/veltraneicons.h"
 #include "widgets/embeddedicon.h"
 
 namespace veltranelogo_ico {

@@ -1,4 +1,4 @@
-#include "veltrane/breadcrumbarea.h"
+#include "veltrane/ui/breadcrumbarea.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

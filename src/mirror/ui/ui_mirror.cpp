@@ -1,4 +1,4 @@
-#include "mirror/ui_mirror.h"
+#include "mirror/ui/ui_mirror.h"
 
 #include "widgets/elidedlabel.h"
 

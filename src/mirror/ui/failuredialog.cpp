@@ -1,4 +1,4 @@
-#include "mirror/failuredialog.h"
+#include "mirror/ui/failuredialog.h"
 
 #include "mirror/mutil.h"
 #include "text/printline.h"

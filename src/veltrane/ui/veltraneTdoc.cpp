@@ -1,4 +1,4 @@
-#include "veltrane/veltraneMain.h"
+#include "veltrane/ui/veltraneMain.h"
 
 #include "veltrane/cachelayout.h"
 #include "veltrane/tdoccolumns.h"

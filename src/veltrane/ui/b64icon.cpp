@@ -1,6 +1,6 @@
-#include "veltrane/b64icon.h"
+#include "veltrane/ui/b64icon.h"
 
-#include "veltrane/veltraneicons.h"
+#include "veltrane/ui/veltraneicons.h"
 #include "widgets/embeddedicon.h"
 
 namespace b64icon {

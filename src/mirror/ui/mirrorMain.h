@@ -1,7 +1,7 @@
 #pragma once
 #include "cmdline/cmdline.h"
 #include "mirror/copyoutcome.h"
-#include "mirror/mirrorWindow.h"
+#include "mirror/ui/mirrorWindow.h"
 #include "mirror/syncsetting.h"
 #include "widgets/windowguard.h"
 

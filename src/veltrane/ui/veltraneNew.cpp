@@ -1,9 +1,9 @@
-#include "veltrane/veltraneMain.h"
+#include "veltrane/ui/veltraneMain.h"
 
 #include "meetings/foldercaption.h"
 #include "veltrane/folderlook.h"
 #include "veltrane/lookstore.h"
-#include "veltrane/newmarkdelegate.h"
+#include "veltrane/ui/newmarkdelegate.h"
 #include "veltrane/urlcheck.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 // The mirror window kept in sync: the same run again, by hand or every so
 // many minutes, and what each run brought.
-#include "mirror/mirrorMain.h"
+#include "mirror/ui/mirrorMain.h"
 
-#include "mirror/arrivalsdialog.h"
+#include "mirror/ui/arrivalsdialog.h"
 #include "mirror/mirror.h"
 #include "platform/paths.h"
 #include "text/printline.h"
