@@ -513,7 +513,7 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
 
     tmp->close(length, fileurl);
     if (unvouched && options.checkUnvouched) {
-        if (const auto mismatch = options.checkUnvouched(tmp->received()))
+        if (const auto mismatch = strictListingMismatch(tmp->received(), options.listedSize))
             throw HttpError(*mismatch + ": " + fileurl);
     }
     if (const auto mismatch = listingMismatch(tmp->received(), options.listedSize))

@@ -82,12 +82,12 @@ struct DownloadOptions {
     // The failure of a request that got no body goes to the result only;
     // the caller reports it (after its last attempt).
     bool quietFailure = false;
-    // Checks a body whose length the server did not vouch for (no
-    // Content-Length, or a Content-Encoding that was not asked for) before
-    // it takes the final name: the failure text, or nothing when it is
-    // complete. With a check, a missing Content-Length does not keep a local
-    // file that the caller asked to replace.
-    std::function<std::optional<std::string>(std::uint64_t bytes)> checkUnvouched;
+    // A body whose length the server did not vouch for (no Content-Length,
+    // or a Content-Encoding that was not asked for) must have exactly the
+    // size text `listedSize` before it takes the final name
+    // (strictListingMismatch()). With this check, a missing Content-Length
+    // does not keep a local file that the caller asked to replace.
+    bool checkUnvouched = false;
     // Asked when the body is complete, just before it takes the final name:
     // a cause keeps it from there (a Failed result with that cause, not
     // worth another attempt) and leaves what is there as it is.
