@@ -466,16 +466,20 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
         folder = platform::localPath(lfolder);
         targetName = name;
     }
+    // A failure goes to the caller's messages, or else to standard output.
+    const auto report = [&](const std::string &cause) {
+        if (options.quietFailure)
+            return;
+        const std::string text = "Can not download: " + url + "\n - cause: " + cause;
+        if (_msg)
+            _msg(text);
+        else
+            printLine(text);
+    };
     if (const auto why = platform::nameProblem(targetName)) {
         DownloadResult refused;
         refused.cause = platform::UnusableName(targetName, *why).what();
-        if (!options.quietFailure) {
-            const std::string text = "Can not download: " + url + "\n - cause: " + refused.cause;
-            if (_msg)
-                _msg(text);
-            else
-                printLine(text);
-        }
+        report(refused.cause);
         return refused;
     }
     const fs::path target = platform::inFolder(folder, targetName);
@@ -534,13 +538,7 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
         result.transient = failure->transient;
         result.staleConnection = failure->stale;
         result.retryAfter = failure->retryAfter;
-        if (!options.quietFailure) {
-            const std::string text = "Can not download: " + url + "\n - cause: " + failure->text;
-            if (_msg)
-                _msg(text);
-            else
-                printLine(text);
-        }
+        report(failure->text);
         return result;
     }
     if (!tmp) {
