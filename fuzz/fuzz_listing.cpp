@@ -3,8 +3,8 @@
 //   scripts/fuzz.sh (builds it with clang into build-fuzz and runs it)
 // The parser's tests run it too, on every input of fuzz/corpus/listing
 // (tests/remote/test_listingcorpus.cpp).
-#include "remote/listing.h"
-#include "remote/listingslices.h"
+#include "listing/listing.h"
+#include "listing/listingslices.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 # non-zero on any crash, leak, sanitizer report, time-out or memory past the
 # limit; the input that caused it is kept in build-fuzz/artifacts/ and
 # copied into fuzz/corpus/listing/ under its SHA-1, where it seeds later
-# runs and the parser's tests read it (ListingCorpus in tests/remote):
+# runs and the parser's tests read it (ListingCorpus in tests/listing):
 # commit it with the fix.
 # Then the workbook reader's target, fuzz_xlsx, for a fixed time from
 # fuzz/corpus/xlsx (its findings kept there in the same way).

@@ -27,7 +27,7 @@ for kind in "${kinds[@]}"; do
     tsan)
       cmake -S . -B build-tsan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DKESTRUNE_SANITIZE=thread >/dev/null
-      cmake --build build-tsan -j "$jobs" --target test_remote test_mirrorcore test_docsearch test_winproxy test_platform \
+      cmake --build build-tsan -j "$jobs" --target test_text test_net test_listing test_remote test_meetings test_mirrorcore test_docsearch test_winproxy test_platform \
         test_xlsx platformcheck
       # PAC scripts are evaluated in a forked child, and ThreadSanitizer's
       # runtime does not carry over a fork of a program with threads: those

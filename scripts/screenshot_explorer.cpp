@@ -8,7 +8,7 @@
 // agenda item.
 #include "listingserver.h"
 #include "workbookwriter.h"
-#include "veltrane/veltraneMain.h"
+#include "veltrane/ui/veltraneMain.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -49,7 +49,8 @@ bootpid=$!
 # check program, a compiler per core, linked statically so that Wine needs
 # no DLL of the toolchain.
 mkdir -p "$WORK/obj"
-callers=(src/remote/{printline,localtime,tmpfilename,filetime,userdata,desktop,copyrecord,localname}.cpp
+callers=(src/text/printline.cpp src/net/datetime.cpp
+  src/remote/{localtime,tmpfilename,filetime,userdata,desktop,copyrecord,localname}.cpp
   src/mirror/{localtree,failurereport}.cpp src/winproxy/{registry,bounded_win}.cpp src/cmdline/cmdline.cpp)
 sources=(src/platform/*.cpp "${callers[@]}" tests/platform/platformcheck.cpp tests/platform/callercheck.cpp)
 winsources=()

@@ -3,7 +3,7 @@
 // pressed while it stalls; the figure is the time until the window shows
 // "Paused" (the run has ended), and whether a temporary file is left.
 #include "listingserver.h"
-#include "mirror/mirrorMain.h"
+#include "mirror/ui/mirrorMain.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // Parsing speed of listing pages: a large ordinary listing, and a small page
 // of deeply nested tables (whose rows count once per enclosing table).
 //   build/bench/remote/bench_findlist
-#include "remote/listing.h"
+#include "listing/listing.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // answers each request after 5 ms: requests per second and connections.
 //   build/bench/remote/bench_httpdir [requests] [threads] [latency_ms]
 #include "listingserver.h"
-#include "remote/listing.h"
+#include "remote/httpdir.h"
 
 #include <atomic>
 #include <chrono>

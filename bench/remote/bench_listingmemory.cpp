@@ -4,7 +4,7 @@
 // copies do not count. Linux only (reads /proc).
 //   build/bench/remote/bench_listingmemory [rows]
 #include "listingserver.h"
-#include "remote/listing.h"
+#include "remote/httpdir.h"
 
 #include <csignal>
 #include <cstdio>

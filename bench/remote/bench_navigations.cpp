@@ -4,7 +4,7 @@
 //   build/bench/remote/bench_navigations [navigations] [latency_ms] [connect_ms]
 #include "eventwait.h"
 #include "listingserver.h"
-#include "veltrane/veltraneMain.h"
+#include "veltrane/ui/veltraneMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 //   build/bench/remote/bench_parserbounds
 #include "gzip.h"
 #include "listingserver.h"
-#include "remote/listing.h"
+#include "remote/httpdir.h"
 
 #include <atomic>
 #include <chrono>

@@ -4,7 +4,7 @@
 //   build/bench/remote/bench_proxyauth [listings] [threads]
 #include "authproxy.h"
 #include "listingserver.h"
-#include "remote/listing.h"
+#include "remote/httpdir.h"
 
 #include <atomic>
 #include <chrono>

@@ -12,7 +12,7 @@
 #include "eventwait.h"
 #include "listingserver.h"
 #include "zipwriter.h"
-#include "veltrane/veltraneMain.h"
+#include "veltrane/ui/veltraneMain.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 // folder reached by its address typed into the field.
 #include "eventwait.h"
 #include "listingserver.h"
-#include "veltrane/veltraneMain.h"
+#include "veltrane/ui/veltraneMain.h"
 #include "veltrane/veltraneutil.h"
 
 #include <QApplication>

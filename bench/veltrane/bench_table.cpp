@@ -4,7 +4,7 @@
 //   build/bench/veltrane/bench_table   (offscreen unless QT_QPA_PLATFORM is set)
 #include "eventwait.h"
 #include "listingserver.h"
-#include "veltrane/veltraneMain.h"
+#include "veltrane/ui/veltraneMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 
 #include "docsearch/groupfolders.h"
 #include "docsearch/meetings.h"
-#include "mirror/nameutil.h"
-#include "remote/httperror.h"
-#include "remote/textutil.h"
+#include "meetings/nameutil.h"
+#include "net/httperror.h"
+#include "text/textutil.h"
 
 #include <algorithm>
 #include <chrono>

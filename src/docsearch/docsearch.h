@@ -8,7 +8,7 @@
 // it.
 #include "docsearch/docnumber.h"
 #include "docsearch/rangestore.h"
-#include "remote/listing.h"
+#include "listing/listing.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "docsearch/groupfolders.h"
 
-#include "remote/textutil.h"
+#include "text/textutil.h"
 
 namespace docsearch {
 

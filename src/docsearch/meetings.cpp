@@ -1,6 +1,6 @@
 #include "docsearch/meetings.h"
 
-#include "mirror/nameutil.h"
+#include "meetings/nameutil.h"
 
 #include <QRegularExpression>
 #include <QString>

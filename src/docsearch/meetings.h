@@ -1,6 +1,6 @@
 #pragma once
 // The meetings of a group, read from its folder's listing.
-#include "remote/listing.h"
+#include "listing/listing.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "remote/printline.h"
+#include "text/printline.h"
 #include "text/ascii.h"
 
 #include <QSqlDatabase>

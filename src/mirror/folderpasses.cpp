@@ -8,7 +8,7 @@
 #include "mirror/ownfiles.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "remote/printline.h"
+#include "text/printline.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,7 +1,7 @@
 #pragma once
 // What the mirror takes of a folder's listing: each name once, and only
 // names that a local file system can hold.
-#include "remote/listing.h"
+#include "listing/listing.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,5 +1,5 @@
 #pragma once
-#include "remote/proxysettings.h"
+#include "net/proxysettings.h"
 
 #include <optional>
 #include <string>

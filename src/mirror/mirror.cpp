@@ -1,7 +1,7 @@
 #include "mirror/mirror.h"
 
 #include "mirror/onename.h"
-#include "remote/printline.h"
+#include "text/printline.h"
 #include "remote/userdata.h"
 
 #include <algorithm>

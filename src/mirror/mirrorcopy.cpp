@@ -8,8 +8,8 @@
 #include "platform/files.h"
 #include "platform/names.h"
 #include "platform/paths.h"
-#include "remote/printline.h"
-#include "remote/urlencode.h"
+#include "text/printline.h"
+#include "text/urlencode.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -309,12 +309,7 @@ void Mirror::download_file(FileJob job)
         o.freshConnection = job.fresh;
         o.quietFailure = true;
         o.listedSize = file.size;
-        o.checkUnvouched = [listed = file.size](std::uint64_t bytes) -> std::optional<std::string> {
-            const std::string got = getKB(bytes);
-            if (got == listed)
-                return std::nullopt;
-            return "size " + got + " does not match the listing's " + listed;
-        };
+        o.checkUnvouched = true;
         // A name of a short name's form is looked at again at the end: an
         // entry of another name that came meanwhile may have taken it.
         if (platform::looksLikeShortName(file.name))

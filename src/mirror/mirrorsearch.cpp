@@ -5,7 +5,7 @@
 #include "mirror/mutil.h"
 #include "mirror/workerthreads.h"
 #include "platform/names.h"
-#include "remote/printline.h"
+#include "text/printline.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -6,8 +6,8 @@
 #include "remote/desktop.h"
 #include "remote/download.h"
 #include "remote/filetime.h"
-#include "remote/http.h"
-#include "remote/listing.h"
+#include "net/http.h"
+#include "remote/httpdir.h"
 
 #include <optional>
 #include <string>

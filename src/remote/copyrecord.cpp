@@ -5,7 +5,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "remote/localname.h"
-#include "remote/textutil.h"
+#include "text/textutil.h"
 #include "remote/tmpfilename.h"
 
 #include <cerrno>

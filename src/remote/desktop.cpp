@@ -2,7 +2,7 @@
 
 #include "platform/shellopen.h"
 #include "platform/system.h"
-#include "remote/printline.h"
+#include "text/printline.h"
 
 #include <atomic>
 

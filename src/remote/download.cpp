@@ -5,12 +5,12 @@
 #include "remote/localname.h"
 #include "platform/paths.h"
 #include "remote/filetime.h"
-#include "remote/http.h"
-#include "remote/printline.h"
+#include "net/http.h"
+#include "text/printline.h"
 #include "remote/sizetext.h"
 #include "remote/tmpfilename.h"
-#include "remote/textutil.h"
-#include "remote/urlencode.h"
+#include "text/textutil.h"
+#include "text/urlencode.h"
 #include "text/ascii.h"
 
 #include <cerrno>
@@ -223,6 +223,79 @@ std::optional<Refusal> fetchFile(const ProxySettings &proxy, const std::string &
     return std::nullopt;
 }
 
+// What a download makes of the headers of a 200, its Content-Length read:
+// receive the body, leave it unread (the local copy is current), or fail
+// with a text without reading it.
+struct Decision {
+    enum Kind { Receive, Skip, Fail };
+    Kind kind = Receive;
+    std::string failure;
+};
+
+// One file request of either tool's download. A status other than 200, a
+// Content-Length that is no whole number, or a refusal before the body
+// began is `failure`; a body that was received is complete in `tmp`, its
+// length checked against a Content-Length; a skipped body leaves both
+// empty.
+struct Transfer {
+    std::optional<Refusal> failure;
+    std::unique_ptr<TempFile> tmp;
+    std::optional<std::uint64_t> length;
+};
+
+struct TransferRequest {
+    fs::path folder;      // of the temporary file
+    std::string tmpName;  // the target's name, that the temporary file's is made from
+    const std::atomic<bool> *cancel = nullptr;
+    bool freshConnection = false;
+    long stallSeconds = STALL_SECONDS;
+    std::function<Decision(const HttpResponse &, std::optional<std::uint64_t> length)> decide;
+    // After each chunk of the body.
+    std::function<void(std::uint64_t received, std::optional<std::uint64_t> length)> progress;
+};
+
+Transfer transfer(const ProxySettings &proxy, const std::string &fileurl, const TransferRequest &request)
+{
+    Transfer t;
+    ErrorBody errorBody;
+    StreamHandlers handlers;
+    handlers.onResponse = [&](const HttpResponse &r) {
+        if (!carriesTheFile(r)) {
+            t.failure = Refusal::of(r.statusError());
+            errorBody.active = true;
+            return true;
+        }
+        if (const auto header = r.header("Content-Length")) {
+            t.length = wholeNumber(*header);
+            if (!t.length) {
+                // Nothing tells where the body ends: it is not read.
+                t.failure = Refusal{badLengthText(*header, fileurl), false, false, std::nullopt};
+                return false;
+            }
+        }
+        const Decision d = request.decide(r, t.length);
+        if (d.kind == Decision::Fail)
+            t.failure = Refusal{d.failure, false, false, std::nullopt};
+        if (d.kind != Decision::Receive)
+            return false;
+        t.tmp = std::make_unique<TempFile>(request.folder, request.tmpName, request.cancel);
+        return true;
+    };
+    handlers.onChunk = [&](const char *data, std::size_t n) {
+        if (errorBody.active)
+            return errorBody.take(n);
+        t.tmp->write(data, n);
+        if (request.progress)
+            request.progress(t.tmp->received(), t.length);
+    };
+    if (auto refused = fetchFile(proxy, fileurl, handlers, request.cancel, request.freshConnection,
+                                 request.stallSeconds, [&t] { return bool(t.tmp); }))
+        t.failure = refused;
+    if (!t.failure && t.tmp)
+        t.tmp->close(t.length, fileurl);
+    return t;
+}
+
 // Creates the folder (one level) when it is missing. Named by its own text,
 // not as the target's parent: a drive's root keeps its separator.
 void ensureFolder(const std::string &lfolder)
@@ -311,58 +384,41 @@ CnDownloadResult cn_download(const ProxySettings &proxy, const std::string &url,
     }
     const fs::path target = platform::inFolder(folder, choice->name);
 
-    std::optional<std::string> failure;
-    std::unique_ptr<TempFile> tmp;
-    std::uint64_t length = 0;
-    ErrorBody errorBody;
-    StreamHandlers handlers;
-    handlers.onResponse = [&](const HttpResponse &r) {
-        if (!carriesTheFile(r)) {
-            failure = r.statusError().what();
-            errorBody.active = true;
-            return true;
-        }
-        const auto header = r.header("Content-Length");
-        const auto value = header ? wholeNumber(*header) : std::nullopt;
-        if (!value) {
-            failure = header ? badLengthText(*header, fileurl)
-                             : "the response has no Content-Length header: " + fileurl;
-            return false;
-        }
-        length = *value;
+    TransferRequest request;
+    request.folder = folder;
+    request.tmpName = choice->name;
+    request.cancel = cancel;
+    request.stallSeconds = options.stallSeconds;
+    request.decide = [&](const HttpResponse &, std::optional<std::uint64_t> length) {
+        if (!length)
+            return Decision{Decision::Fail, "the response has no Content-Length header: " + fileurl};
         say(_msg, "Downloading: " + name + (choice->name == name ? " " : " as " + choice->name + " "));
-        tmp = std::make_unique<TempFile>(folder, choice->name, cancel);
-        return true;
+        return Decision{};
     };
-    handlers.onChunk = [&](const char *data, std::size_t n) {
-        if (errorBody.active)
-            return errorBody.take(n);
-        tmp->write(data, n);
+    request.progress = [&pBar](std::uint64_t received, std::optional<std::uint64_t> length) {
         // A server may announce 0 and still send a body; the size check at
         // the end rejects it, the progress must not divide by zero first.
-        if (pBar && length > 0)
-            pBar(int(tmp->received() * 100 / length));
+        if (pBar && *length > 0)
+            pBar(int(received * 100 / *length));
     };
     // A kept-alive connection that turns out closed, or holds what the last
     // answer left over, is no answer of the server: once more on a new one.
+    Transfer t;
     for (const bool fresh : {false, true}) {
-        failure.reset();
-        errorBody = ErrorBody{};
-        const auto refused = fetchFile(proxy, fileurl, handlers, cancel, fresh, options.stallSeconds,
-                                       [&tmp] { return bool(tmp); });
-        if (!refused)
-            break;
-        failure = refused->text;
-        if (!refused->stale)
+        request.freshConnection = fresh;
+        t = transfer(proxy, fileurl, request);
+        if (!t.failure || !t.failure->stale)
             break;
     }
-    if (!failure) {
-        tmp->close(length, fileurl);
+    std::optional<std::string> failure;
+    if (t.failure) {
+        failure = t.failure->text;
+    } else if (const auto mismatch = listingMismatch(t.tmp->received(), options.listedSize)) {
         // A whole body that is not the file (a page in its place) is a
-        // failure like a refused request; the temporary file goes with tmp.
-        if (const auto mismatch = listingMismatch(tmp->received(), options.listedSize))
-            failure = *mismatch + ": " + fileurl;
+        // failure like a refused request; the temporary file goes with it.
+        failure = *mismatch + ": " + fileurl;
     }
+    const std::unique_ptr<TempFile> &tmp = t.tmp;
     if (failure)
         return fail(*failure);
 
@@ -410,16 +466,20 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
         folder = platform::localPath(lfolder);
         targetName = name;
     }
+    // A failure goes to the caller's messages, or else to standard output.
+    const auto report = [&](const std::string &cause) {
+        if (options.quietFailure)
+            return;
+        const std::string text = "Can not download: " + url + "\n - cause: " + cause;
+        if (_msg)
+            _msg(text);
+        else
+            printLine(text);
+    };
     if (const auto why = platform::nameProblem(targetName)) {
         DownloadResult refused;
         refused.cause = platform::UnusableName(targetName, *why).what();
-        if (!options.quietFailure) {
-            const std::string text = "Can not download: " + url + "\n - cause: " + refused.cause;
-            if (_msg)
-                _msg(text);
-            else
-                printLine(text);
-        }
+        report(refused.cause);
         return refused;
     }
     const fs::path target = platform::inFolder(folder, targetName);
@@ -427,30 +487,18 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
         ensureFolder(lfolder);
 
     const std::string fileurl = url + percent_encode(rfullpath);
-    std::optional<Refusal> failure;
-    std::unique_ptr<TempFile> tmp;
-    std::optional<std::uint64_t> length;
     std::string lastModified;
     bool unvouched = false;
     std::uint64_t keptSize = 0;
-    ErrorBody errorBody;
-    StreamHandlers handlers;
-    handlers.onResponse = [&](const HttpResponse &r) {
-        if (!carriesTheFile(r)) {
-            failure = Refusal::of(r.statusError());
-            errorBody.active = true;
-            return true;
-        }
+    TransferRequest request;
+    request.folder = folder;
+    request.tmpName = targetName;
+    request.cancel = options.cancel;
+    request.freshConnection = options.freshConnection;
+    request.stallSeconds = options.stallSeconds;
+    request.decide = [&](const HttpResponse &r, std::optional<std::uint64_t> length) {
         lastModified = r.header("Last-Modified").value_or("");
         const auto remoteSize = r.header("Content-Length");
-        if (remoteSize) {
-            length = wholeNumber(*remoteSize);
-            if (!length) {
-                // Nothing tells where the body ends: it is not read.
-                failure = Refusal{badLengthText(*remoteSize, fileurl), false, false, std::nullopt};
-                return false;
-            }
-        }
         const auto encoding = r.header("Content-Encoding");
         // Nothing was asked for, so any encoding but "identity" leaves the
         // bytes on disk different from the file, whatever the length says.
@@ -463,14 +511,14 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
                 say(_msg, "Skipping " + name);
                 say(_msg, "  Content-Length is not avilable: " + name);
                 keptSize = localSize;
-                return false;
+                return Decision{Decision::Skip, {}};
             } else if (!remoteSize) {
                 say(_msg, "Overriding " + name + " : Content-Length is not available, l(" + std::to_string(localSize)
                               + ")");
             } else if (localSize == *length && !unvouched) {
                 say(_msg, "Skipping " + name);
                 keptSize = localSize;
-                return false;
+                return Decision{Decision::Skip, {}};
             } else {
                 say(_msg, "Overriding " + name + " : size mismatch l(" + std::to_string(localSize) + ") != r("
                               + *remoteSize + ")");
@@ -478,17 +526,11 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
         } else {
             say(_msg, "Downloading: " + name);
         }
-        tmp = std::make_unique<TempFile>(folder, targetName, options.cancel);
-        return true;
+        return Decision{};
     };
-    handlers.onChunk = [&](const char *data, std::size_t n) {
-        if (errorBody.active)
-            return errorBody.take(n);
-        tmp->write(data, n);
-    };
-    if (auto refused = fetchFile(proxy, fileurl, handlers, options.cancel, options.freshConnection,
-                                 options.stallSeconds, [&tmp] { return bool(tmp); }))
-        failure = refused;
+    const Transfer t = transfer(proxy, fileurl, request);
+    const std::optional<Refusal> &failure = t.failure;
+    const std::unique_ptr<TempFile> &tmp = t.tmp;
 
     DownloadResult result;
     if (failure) {
@@ -496,13 +538,7 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
         result.transient = failure->transient;
         result.staleConnection = failure->stale;
         result.retryAfter = failure->retryAfter;
-        if (!options.quietFailure) {
-            const std::string text = "Can not download: " + url + "\n - cause: " + failure->text;
-            if (_msg)
-                _msg(text);
-            else
-                printLine(text);
-        }
+        report(failure->text);
         return result;
     }
     if (!tmp) {
@@ -511,9 +547,8 @@ DownloadResult download(const ProxySettings &proxy, const std::string &url, cons
         return result;
     }
 
-    tmp->close(length, fileurl);
     if (unvouched && options.checkUnvouched) {
-        if (const auto mismatch = options.checkUnvouched(tmp->received()))
+        if (const auto mismatch = strictListingMismatch(tmp->received(), options.listedSize))
             throw HttpError(*mismatch + ": " + fileurl);
     }
     if (const auto mismatch = listingMismatch(tmp->received(), options.listedSize))

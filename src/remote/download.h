@@ -1,6 +1,6 @@
 #pragma once
-#include "remote/http.h"
-#include "remote/proxysettings.h"
+#include "net/http.h"
+#include "net/proxysettings.h"
 #include "remote/tmpfilename.h"
 
 #include <atomic>
@@ -21,22 +21,27 @@ public:
     explicit TransferCancelled(const std::string &what) : std::runtime_error(what) {}
 };
 
-// What the explorer's download takes beyond the file.
-struct CnDownloadOptions {
-    // Whole percentages of the body received.
-    ProgressCallback pBar;
+// What both tools' downloads take beyond the file.
+struct TransferOptions {
     // Checked for each chunk: a set flag aborts the transfer with
     // TransferCancelled.
     const std::atomic<bool> *cancel = nullptr;
-    // The size text of the file's listing row, when known: a body outside
-    // it fails (see listingMismatch()) and the file is not written.
+    // The size text of the file's listing row, when known: any body outside
+    // it fails (see listingMismatch()); it does not take the file's name,
+    // and an older copy stays.
     std::string listedSize;
+    // See RequestOptions::stallSeconds.
+    long stallSeconds = STALL_SECONDS;
+};
+
+// What the explorer's download takes beyond those.
+struct CnDownloadOptions : TransferOptions {
+    // Whole percentages of the body received.
+    ProgressCallback pBar;
     // The date text of the file's listing row. A copy fetched before is
     // reused only while the row still shows the date and size of its fetch
     // (FetchedCopy::current); without either text it is fetched again.
     std::string listedDate;
-    // See RequestOptions::stallSeconds.
-    long stallSeconds = STALL_SECONDS;
 };
 
 struct CnDownloadResult {
@@ -64,16 +69,13 @@ struct CnDownloadResult {
                                            const std::string &rfullpath, const std::string &lfolder,
                                            const MessageCallback &_msg = {}, const CnDownloadOptions &options = {});
 
-// What the mirror's download takes beyond the file.
-struct DownloadOptions {
+// What the mirror's download takes beyond those.
+struct DownloadOptions : TransferOptions {
     // `lfolder` is the file's full local path; else the folder that gets
     // the file's name (made, one level, when missing).
     bool localfp = false;
     // A file that was written gets the server's time.
     bool preserveMtime = false;
-    // Checked for each chunk: a set flag aborts the transfer with
-    // TransferCancelled.
-    const std::atomic<bool> *cancel = nullptr;
     // Replace the local file even when its size is the server's: the caller
     // knows that the file was revised.
     bool force = false;
@@ -82,21 +84,16 @@ struct DownloadOptions {
     // The failure of a request that got no body goes to the result only;
     // the caller reports it (after its last attempt).
     bool quietFailure = false;
-    // Checks a body whose length the server did not vouch for (no
-    // Content-Length, or a Content-Encoding that was not asked for) before
-    // it takes the final name: the failure text, or nothing when it is
-    // complete. With a check, a missing Content-Length does not keep a local
-    // file that the caller asked to replace.
-    std::function<std::optional<std::string>(std::uint64_t bytes)> checkUnvouched;
+    // A body whose length the server did not vouch for (no Content-Length,
+    // or a Content-Encoding that was not asked for) must have exactly the
+    // size text `listedSize` before it takes the final name
+    // (strictListingMismatch()). With this check, a missing Content-Length
+    // does not keep a local file that the caller asked to replace.
+    bool checkUnvouched = false;
     // Asked when the body is complete, just before it takes the final name:
     // a cause keeps it from there (a Failed result with that cause, not
     // worth another attempt) and leaves what is there as it is.
     std::function<std::optional<std::string>()> beforeCommit;
-    // The size text of the file's listing row, when known: any body outside
-    // it fails (see listingMismatch()) and the older copy stays.
-    std::string listedSize;
-    // See RequestOptions::stallSeconds.
-    long stallSeconds = STALL_SECONDS;
 };
 
 struct DownloadResult {

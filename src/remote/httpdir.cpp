@@ -1,9 +1,9 @@
 #include "remote/folderurl.h"
-#include "remote/http.h"
-#include "remote/listing.h"
-#include "remote/printline.h"
-#include "remote/textutil.h"
-#include "remote/urlencode.h"
+#include "net/http.h"
+#include "remote/httpdir.h"
+#include "text/printline.h"
+#include "text/textutil.h"
+#include "text/urlencode.h"
 
 namespace remote {
 

@@ -40,6 +40,11 @@ std::optional<std::string> listingMismatch(std::uint64_t bytes, const std::strin
 {
     if (!isSizeText(listed))
         return std::nullopt;
+    return strictListingMismatch(bytes, listed);
+}
+
+std::optional<std::string> strictListingMismatch(std::uint64_t bytes, const std::string &listed)
+{
     const std::string got = sizeText(bytes);
     if (got == listed)
         return std::nullopt;

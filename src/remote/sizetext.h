@@ -17,4 +17,8 @@ bool isSizeText(const std::string &text);
 // inside, or when `listed` is no size text (then it vouches for nothing).
 std::optional<std::string> listingMismatch(std::uint64_t bytes, const std::string &listed);
 
+// The same where nothing else vouches for the body: `listed` that is no
+// size text is a mismatch too.
+std::optional<std::string> strictListingMismatch(std::uint64_t bytes, const std::string &listed);
+
 } // namespace remote

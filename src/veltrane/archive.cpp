@@ -5,10 +5,10 @@
 #include "platform/paths.h"
 #include "remote/copyrecord.h"
 #include "remote/desktop.h"
-#include "remote/printline.h"
+#include "text/printline.h"
 #include "remote/tmpfilename.h"
-#include "remote/utf8.h"
-#include "veltrane/dockinds.h"
+#include "listing/utf8.h"
+#include "docs/dockinds.h"
 
 #include <QDir>
 #include <QFileInfo>

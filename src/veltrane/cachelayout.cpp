@@ -2,7 +2,7 @@
 
 #include "remote/copyrecord.h"
 #include "remote/localname.h"
-#include "remote/textutil.h"
+#include "text/textutil.h"
 #include "text/ascii.h"
 
 

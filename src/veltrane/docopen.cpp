@@ -1,8 +1,8 @@
 #include "veltrane/docopen.h"
 
 #include "remote/desktop.h"
-#include "remote/utf8.h"
-#include "veltrane/dockinds.h"
+#include "listing/utf8.h"
+#include "docs/dockinds.h"
 
 #include <QFileInfo>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "platform/paths.h"
 #include "remote/copyrecord.h"
 #include "remote/localname.h"
-#include "remote/urlencode.h"
+#include "text/urlencode.h"
 #include "veltrane/cachelayout.h"
 
 namespace localcopies {

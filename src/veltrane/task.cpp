@@ -1,6 +1,6 @@
 #include "veltrane/task.h"
 
-#include "remote/proxyhandover.h"
+#include "net/proxyhandover.h"
 #include "veltrane/veltraneconfig.h"
 
 #include <QCoreApplication>

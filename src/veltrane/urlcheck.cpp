@@ -1,6 +1,6 @@
 #include "veltrane/urlcheck.h"
 
-#include "remote/urlencode.h"
+#include "text/urlencode.h"
 #include "text/ascii.h"
 
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 // holds discovery up for as long as its time limit; the window shows at
 // once instead, says "Looking for the proxy…", and its requests wait until
 // the proxy is known (remote::ProxySettings::awaitDiscovery()).
-#include "remote/proxysettings.h"
+#include "net/proxysettings.h"
 
 #include <chrono>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "winproxy/desktopproxy.h"
 
-#include "remote/proxyaddress.h"
+#include "net/proxyaddress.h"
 #include "winproxy/bounded.h"
 #include "winproxy/desktoppacurl.h"
 #include "winproxy/pacclient.h"

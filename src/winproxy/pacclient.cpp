@@ -1,8 +1,8 @@
 #include "winproxy/pacclient.h"
 
 #include "platform/paths.h"
-#include "remote/http.h"
-#include "remote/proxyaddress.h"
+#include "net/http.h"
+#include "net/proxyaddress.h"
 #include "text/ascii.h"
 #include "winproxy/bounded.h"
 

@@ -1,10 +1,10 @@
 #include "winproxy/winproxy.h"
 
-#include "remote/proxyaddress.h"
-#include "remote/proxyhandover.h"
+#include "net/proxyaddress.h"
+#include "net/proxyhandover.h"
 #include "winproxy/desktopproxy.h"
 #include "winproxy/pacclient.h"
-#include "remote/printline.h"
+#include "text/printline.h"
 
 #include <QUrl>
 

@@ -1,8 +1,8 @@
 #include "docarchive.h"
 #include "listingserver.h"
 #include "docsearch/docsearch.h"
-#include "remote/http.h"
-#include "remote/listing.h"
+#include "net/http.h"
+#include "remote/httpdir.h"
 
 #include <QTemporaryDir>
 

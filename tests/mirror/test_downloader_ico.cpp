@@ -1,6 +1,6 @@
 #include "guitest.h"
 #include "icontest.h"
-#include "mirror/downloader_ico.h"
+#include "mirror/ui/downloader_ico.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #include "guitest.h"
 #include "listingserver.h"
 #include "widgets/elidedlabel.h"
-#include "mirror/failuredialog.h"
+#include "mirror/ui/failuredialog.h"
 #include "mirror/fetchrecord.h"
 #include "mirror/mirror.h"
-#include "mirror/mirrorMain.h"
+#include "mirror/ui/mirrorMain.h"
 #include "remote/desktop.h"
 #include "widgets/scalablefont.h"
 

@@ -4,7 +4,7 @@
 #include "authproxy.h"
 #include "enginefixture.h"
 #include "mirror/mconfig.h"
-#include "remote/proxyhealth.h"
+#include "net/proxyhealth.h"
 #include "squidproxy.h"
 
 using namespace enginetest;

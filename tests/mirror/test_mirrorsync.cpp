@@ -3,9 +3,9 @@
 #include "docarchive.h"
 #include "guitest.h"
 #include "listingserver.h"
-#include "mirror/arrivalsdialog.h"
+#include "mirror/ui/arrivalsdialog.h"
 #include "mirror/fetchrecord.h"
-#include "mirror/mirrorMain.h"
+#include "mirror/ui/mirrorMain.h"
 #include "mirror/syncsetting.h"
 #include "remote/desktop.h"
 

@@ -2,9 +2,9 @@
 // locale: the ASCII helpers, and the readers that use them, under a Turkish
 // locale, where the C library leaves "I" as it is when lowering.
 #include "remote/filetime.h"
-#include "remote/http.h"
-#include "remote/listing.h"
-#include "remote/proxyaddress.h"
+#include "net/http.h"
+#include "listing/listing.h"
+#include "net/proxyaddress.h"
 #include "scopedenv.h"
 #include "text/ascii.h"
 #include "turkishlocale.h"

@@ -3,7 +3,7 @@
 #include "platform/system.h"
 #include "remote/download.h"
 #include "remote/filetime.h"
-#include "remote/http.h"
+#include "net/http.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "hostileanswers.h"
 #include "rawserver.h"
 #include "remote/download.h"
-#include "remote/http.h"
+#include "net/http.h"
 
 #include <gtest/gtest.h>
 

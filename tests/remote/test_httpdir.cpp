@@ -1,6 +1,6 @@
 #include "listingserver.h"
-#include "remote/http.h"
-#include "remote/listing.h"
+#include "net/http.h"
+#include "remote/httpdir.h"
 #include "scopedenv.h"
 
 #include <gtest/gtest.h>

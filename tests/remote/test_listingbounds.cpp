@@ -1,8 +1,8 @@
 #include "gzip.h"
 #include "listingserver.h"
-#include "remote/boundedparse.h"
-#include "remote/http.h"
-#include "remote/listing.h"
+#include "listing/boundedparse.h"
+#include "net/http.h"
+#include "remote/httpdir.h"
 
 #include <gtest/gtest.h>
 

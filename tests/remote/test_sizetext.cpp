@@ -26,3 +26,13 @@ TEST(SizeText, OnlyASizeTextCanContradictTheBytes)
     EXPECT_EQ(remote::listingMismatch(1024, "1.5 MB"), std::nullopt);
     EXPECT_EQ(remote::listingMismatch(1024, ""), std::nullopt);
 }
+
+// Where nothing else vouches for the body, a listed text that is no size
+// text vouches for nothing either.
+TEST(SizeText, StrictlyOnlyTheSameSizeTextAgrees)
+{
+    EXPECT_EQ(remote::strictListingMismatch(1600, "1,5 KB"), std::nullopt);
+    EXPECT_EQ(remote::strictListingMismatch(1024, "1,5 KB"), "size 1 KB does not match the listing's 1,5 KB");
+    EXPECT_EQ(remote::strictListingMismatch(1024, "1.5 MB"), "size 1 KB does not match the listing's 1.5 MB");
+    EXPECT_EQ(remote::strictListingMismatch(1024, ""), "size 1 KB does not match the listing's ");
+}

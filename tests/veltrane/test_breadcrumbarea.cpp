@@ -2,8 +2,8 @@
 // hidden ones, and the current folder's name at any width.
 #include "guitest.h"
 #include "listingserver.h"
-#include "veltrane/breadcrumbarea.h"
-#include "veltrane/veltraneMain.h"
+#include "veltrane/ui/breadcrumbarea.h"
+#include "veltrane/ui/veltraneMain.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

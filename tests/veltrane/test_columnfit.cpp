@@ -1,7 +1,7 @@
 // The table's columns fitted to their contents, the names no wider than
 // leaves the other columns in view.
 #include "guitest.h"
-#include "veltrane/columnfit.h"
+#include "veltrane/ui/columnfit.h"
 #include "veltrane/foldertablemodel.h"
 #include "veltrane/tdoccolumns.h"
 

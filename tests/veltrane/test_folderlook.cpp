@@ -2,7 +2,7 @@
 // the user's local copies of an entry are.
 #include "platform/paths.h"
 #include "remote/copyrecord.h"
-#include "remote/urlencode.h"
+#include "text/urlencode.h"
 #include "veltrane/cachelayout.h"
 #include "veltrane/folderlook.h"
 #include "veltrane/localcopies.h"

@@ -1,7 +1,7 @@
 #include "guitest.h"
 #include "icontest.h"
-#include "veltrane/b64icon.h"
-#include "veltrane/veltranelogo_ico.h"
+#include "veltrane/ui/b64icon.h"
+#include "veltrane/ui/veltranelogo_ico.h"
 
 #include <QImage>
 

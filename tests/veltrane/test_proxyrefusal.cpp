@@ -3,7 +3,7 @@
 #include "authproxy.h"
 #include "guitest.h"
 #include "listingserver.h"
-#include "veltrane/veltraneMain.h"
+#include "veltrane/ui/veltraneMain.h"
 #include "veltrane/veltraneconfig.h"
 
 #include <QStatusBar>

@@ -6,7 +6,7 @@
 #include "remote/desktop.h"
 #include "veltrane/cascade.h"
 #include "veltrane/task.h"
-#include "veltrane/veltraneMain.h"
+#include "veltrane/ui/veltraneMain.h"
 
 #include <QDir>
 #include <QFile>

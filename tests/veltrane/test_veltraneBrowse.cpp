@@ -3,10 +3,10 @@
 #include "guitest.h"
 #include "listingserver.h"
 #include "remote/constants.h"
-#include "veltrane/breadcrumbarea.h"
-#include "veltrane/statusline.h"
+#include "veltrane/ui/breadcrumbarea.h"
+#include "veltrane/ui/statusline.h"
 #include "veltrane/task.h"
-#include "veltrane/veltraneMain.h"
+#include "veltrane/ui/veltraneMain.h"
 #include "veltrane/veltranesettings.h"
 
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "guitest.h"
 #include "listingserver.h"
 #include "zipwriter.h"
-#include "veltrane/veltraneMain.h"
+#include "veltrane/ui/veltraneMain.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "guitest.h"
 #include "listingserver.h"
-#include "remote/utf8.h"
-#include "veltrane/veltraneMain.h"
+#include "listing/utf8.h"
+#include "veltrane/ui/veltraneMain.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

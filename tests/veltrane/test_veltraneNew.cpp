@@ -3,7 +3,7 @@
 #include "guitest.h"
 #include "listingserver.h"
 #include "veltrane/lookstore.h"
-#include "veltrane/veltraneMain.h"
+#include "veltrane/ui/veltraneMain.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "listingserver.h"
 #include "scopedenv.h"
 #include "zipwriter.h"
-#include "veltrane/veltraneMain.h"
+#include "veltrane/ui/veltraneMain.h"
 
 #include <QFileInfo>
 #include <QItemSelectionModel>

@@ -4,7 +4,7 @@
 #include "guitest.h"
 #include "listingserver.h"
 #include "veltrane/task.h"
-#include "veltrane/veltraneMain.h"
+#include "veltrane/ui/veltraneMain.h"
 
 #include <QAction>
 #include <QApplication>

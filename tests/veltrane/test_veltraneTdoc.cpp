@@ -7,7 +7,7 @@
 #include "listingserver.h"
 #include "workbookwriter.h"
 #include "zipwriter.h"
-#include "veltrane/veltraneMain.h"
+#include "veltrane/ui/veltraneMain.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 // and address field are (the "place:" lines of the status echo): a click at
 // the middle of each lands on that very thing.
 #include "guitest.h"
-#include "veltrane/veltraneWindow.h"
+#include "veltrane/ui/veltraneWindow.h"
 
 #include <QHeaderView>
 #include <QLabel>

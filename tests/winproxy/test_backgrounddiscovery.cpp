@@ -2,8 +2,8 @@
 // requests through the tool's settings wait for the proxy instead of
 // going out by another route.
 #include "listingserver.h"
-#include "remote/http.h"
-#include "remote/httperror.h"
+#include "net/http.h"
+#include "net/httperror.h"
 #include "winproxy/backgrounddiscovery.h"
 #include "winproxy/winproxy.h"
 

@@ -4,8 +4,8 @@
 #include "authproxy.h"
 #include "discovery.h"
 #include "listingserver.h"
-#include "remote/http.h"
-#include "remote/listing.h"
+#include "net/http.h"
+#include "remote/httpdir.h"
 #include "scopedenv.h"
 
 #include <gtest/gtest.h>
