@@ -1,5 +1,6 @@
 // The mirror window on the offscreen platform against a local listing server.
 #include "guitest.h"
+#include "mirrorwindowfixture.h"
 #include "listingserver.h"
 #include "widgets/elidedlabel.h"
 #include "mirror/ui/failuredialog.h"
@@ -37,13 +38,7 @@ using guitest::waitUntil;
 
 namespace {
 
-class DesktopRecorder : public remote::Desktop {
-public:
-    void openPath(const std::string &path) override { paths.push_back(path); }
-    void openUrl(const std::string &url) override { urls.push_back(url); }
-    std::vector<std::string> paths;
-    std::vector<std::string> urls;
-};
+using testmirror::DesktopRecorder;
 
 // What the window's two signals carried, in the order the GUI thread got
 // them: "msg:<text>" and "pct:<value>".
@@ -106,17 +101,8 @@ std::string readFile(const fs::path &p)
 const std::vector<RemoteFile> SMALL_TREE = {
     {"/Docs/a.txt", 1536}, {"/Docs/b.doc", 3000}, {"/Report/c.txt", 100}, {"/Report/d.zip", 70000}};
 
-class MirrorWindowTest : public ::testing::Test {
+class MirrorWindowTest : public testmirror::MirrorWindowFixture {
 protected:
-    void SetUp() override
-    {
-        app();
-        remote::setDesktop(&desktop);
-        ASSERT_TRUE(tmp.isValid());
-        // Failure reports go to the per-user folder: this test's own.
-        qputenv("XDG_DATA_HOME", QFile::encodeName(tmp.path() + "/data-home"));
-    }
-    void TearDown() override { remote::setDesktop(nullptr); }
 
     void serve(const std::vector<RemoteFile> &files)
     {
@@ -124,7 +110,6 @@ protected:
         for (const auto &f : files)
             server.addFile(ROOT + f.path, contentOf(f));
     }
-    std::string local() const { return tmp.path().toStdString() + "/copy"; }
     bool complete(const RemoteFile &f) const
     {
         const fs::path p = local() + f.path;
@@ -158,8 +143,6 @@ protected:
 
     const std::string ROOT = "/ftp/Meeting";
     testsupport::ListingServer server;
-    DesktopRecorder desktop;
-    QTemporaryDir tmp;
 };
 
 TEST_F(MirrorWindowTest, FormHasItsWidgetsInOrderWithGeometryAndFirstTexts)

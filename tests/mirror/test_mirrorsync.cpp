@@ -2,6 +2,7 @@
 // run brought, the sync every so many minutes, and how a stopped run looks.
 #include "docarchive.h"
 #include "guitest.h"
+#include "mirrorwindowfixture.h"
 #include "listingserver.h"
 #include "mirror/ui/arrivalsdialog.h"
 #include "mirror/fetchrecord.h"
@@ -31,13 +32,7 @@ using namespace mirrorMain;
 
 namespace {
 
-class DesktopRecorder : public remote::Desktop {
-public:
-    void openPath(const std::string &path) override { paths.push_back(path); }
-    void openUrl(const std::string &url) override { urls.push_back(url); }
-    std::vector<std::string> paths;
-    std::vector<std::string> urls;
-};
+using testmirror::DesktopRecorder;
 
 const std::string GROUP = "/ftp/tsg_sa/WG2_Arch/";
 const std::string DOCS = GROUP + "TSGS2_160_Xiamen/Docs";
@@ -55,18 +50,9 @@ QAction *actionNamed(QMenu *menu, const QString &text)
     return nullptr;
 }
 
-class MirrorSyncTest : public ::testing::Test {
+class MirrorSyncTest : public testmirror::MirrorWindowFixture {
 protected:
-    void SetUp() override
-    {
-        app();
-        remote::setDesktop(&desktop);
-        ASSERT_TRUE(tmp.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(tmp.path() + "/data-home"));
-    }
-    void TearDown() override { remote::setDesktop(nullptr); }
 
-    std::string local() const { return tmp.path().toStdString() + "/copy"; }
     // The button's menu as the user opens it, with its items' states set.
     QMenu *openMenu(mainWindow &w)
     {
@@ -77,8 +63,6 @@ protected:
     bool finished(const mainWindow &w) const { return w.bStart->text() == "Open" && !w.running(); }
 
     testsupport::ListingServer server;
-    DesktopRecorder desktop;
-    QTemporaryDir tmp;
 };
 
 // A meeting's Docs folder mirrored; 25 documents come and one is revised;
