@@ -3,6 +3,7 @@
 // fails, named with the first (a folder once, for all it holds), and is
 // fetched again by "Retry failed".
 #include "enginefixture.h"
+#include "fatdisk.h"
 
 #include <optional>
 
@@ -74,6 +75,31 @@ TEST_F(Engine, CaseTwinsAreWrittenOrNamedAsTheDestinationComparesNames)
         EXPECT_EQ(list.size(), 3u);  // the folder's one failure stands for what it holds
         EXPECT_EQ(server.requestsOf("/t/report.DOC") + server.requestsOf("/t/REPORT.doc") + server.requestsOf("/t/SUB/b.txt"), 0);
     }
+}
+
+// A real disk that folds letter case (FAT, as on a USB stick), found so by
+// the engine's own probe, not told: the twins are named, the first intact.
+TEST_F(Engine, ADiskThatFoldsLetterCaseIsFoundSoByAskingIt)
+{
+    testsupport::FatDisk disk;
+    if (!disk.ready())
+        GTEST_SKIP() << disk.why();
+    lroot = disk.root() / "copy";
+    lfolder = lroot.string();
+    addTwins(server);
+    Mirror mirror(rec.statusCallback());
+    run(mirror, "/t");
+    // fusefat takes no locks, so SQLite leaves its empty -wal and -shm
+    // files beside the record at its close.
+    std::vector<std::string> written = contents(lroot);
+    written.erase(std::remove_if(written.begin(), written.end(),
+                                 [](const std::string &name) { return name.rfind(FetchRecord::FILE_NAME, 0) == 0; }),
+                  written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"Report.doc", "Sub/", "Sub/a.txt", "plain.txt"}));
+    EXPECT_EQ(rec.status.back(), "Downloading files [3/5]: Ended with 3 failures");
+    EXPECT_EQ(readAll(lroot / "Report.doc"), "one");
+    EXPECT_EQ(causeOf(mirror.failures(), "/t/report.DOC"),
+              "Report.doc and report.DOC are one name on this disk; report.DOC was not written");
 }
 
 // Nothing that failed as a twin is in the record: once the clash is gone
