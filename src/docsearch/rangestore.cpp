@@ -1,6 +1,7 @@
 #include "docsearch/rangestore.h"
 
 #include "remote/userdata.h"
+#include "store/sqliteconnection.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -8,7 +9,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <atomic>
 #include <exception>
 #include <functional>
 
@@ -28,28 +28,18 @@ QString table(Held held)
     return held == Held::Docs ? QStringLiteral("ranges") : QStringLiteral("side_ranges");
 }
 
-// Runs `use` on a connection of its own to `file` (connections belong to
-// the thread that made them), made and removed around the call.
+// Runs `use` on a connection of its own to `file`, with the tables made.
 void withDatabase(const std::string &file, const std::function<void(QSqlDatabase &)> &use)
 {
-    static std::atomic<unsigned> counter{0};
-    const QString name = QStringLiteral("kestrune-docranges-%1").arg(++counter);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(q(file));
-        // Two explorer windows may look up at the same time.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
-        if (db.open()) {
-            for (const Held held : {Held::Docs, Held::Side})
-                QSqlQuery(db).exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (grp TEXT NOT NULL, docs TEXT NOT "
-                                                  "NULL, meeting TEXT, name TEXT, ord INTEGER, first INTEGER, last "
-                                                  "INTEGER, digits INTEGER, listed INTEGER, PRIMARY KEY (grp, docs))")
-                                       .arg(table(held)));
-            use(db);
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
+    // Two explorer windows may look up at the same time.
+    store::withConnection(file, {}, [&](QSqlDatabase &db) {
+        for (const Held held : {Held::Docs, Held::Side})
+            QSqlQuery(db).exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (grp TEXT NOT NULL, docs TEXT NOT "
+                                              "NULL, meeting TEXT, name TEXT, ord INTEGER, first INTEGER, last "
+                                              "INTEGER, digits INTEGER, listed INTEGER, PRIMARY KEY (grp, docs))")
+                                   .arg(table(held)));
+        use(db);
+    });
 }
 
 } // namespace

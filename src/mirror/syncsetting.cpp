@@ -3,6 +3,7 @@
 #include "mirror/fetchrecord.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "store/sqliteconnection.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -10,7 +11,7 @@
 #include <QString>
 #include <QVariant>
 
-#include <atomic>
+#include <chrono>
 #include <system_error>
 
 namespace syncsetting {
@@ -19,42 +20,6 @@ namespace {
 
 const QString CREATE = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS sync (source TEXT PRIMARY KEY, enabled INTEGER NOT NULL, minutes INTEGER NOT NULL)");
-
-// A connection of its own for each use: the window reads and writes this on
-// its own thread while a run's copy phase holds the record open on another.
-class Connection {
-public:
-    Connection(const std::filesystem::path &file, bool readOnly)
-    {
-        static std::atomic<int> serial{0};
-        m_name = QStringLiteral("kestrune-syncsetting-%1").arg(++serial);
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(QString::fromStdString(platform::toUtf8(file)));
-        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
-        if (readOnly)
-            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-        db.setConnectOptions(options);
-        if (!db.open())
-            m_error = db.lastError().text().toStdString();
-    }
-    ~Connection()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    Connection(const Connection &) = delete;
-    Connection &operator=(const Connection &) = delete;
-
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-    const std::optional<std::string> &error() const { return m_error; }
-
-private:
-    QString m_name;
-    std::optional<std::string> m_error;
-};
 
 std::filesystem::path recordIn(const std::filesystem::path &folder)
 {
@@ -70,19 +35,21 @@ Sync read(const std::filesystem::path &folder, const std::string &source)
     const std::filesystem::path file = recordIn(folder);
     if (!std::filesystem::is_regular_file(file, ec))
         return sync;
-    Connection c(file, true);
-    if (c.error())
-        return sync;
-    QSqlQuery query(c.db());
-    query.prepare(QStringLiteral("SELECT enabled, minutes FROM sync WHERE source = ?"));
-    query.addBindValue(QString::fromStdString(source));
-    // A record of an older version has no such table: nothing was chosen.
-    if (query.exec() && query.next()) {
-        sync.on = query.value(0).toInt() != 0;
-        const int minutes = query.value(1).toInt();
-        if (minutes > 0)
-            sync.minutes = minutes;
-    }
+    // A connection of its own for each use: the window reads and writes this
+    // on its own thread while a run's copy phase holds the record open on
+    // another.
+    store::withConnection(platform::toUtf8(file), {std::chrono::seconds(5), true}, [&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT enabled, minutes FROM sync WHERE source = ?"));
+        query.addBindValue(QString::fromStdString(source));
+        // A record of an older version has no such table: nothing was chosen.
+        if (query.exec() && query.next()) {
+            sync.on = query.value(0).toInt() != 0;
+            const int minutes = query.value(1).toInt();
+            if (minutes > 0)
+                sync.minutes = minutes;
+        }
+    });
     return sync;
 }
 
@@ -92,18 +59,23 @@ std::optional<std::string> write(const std::filesystem::path &folder, const std:
     if (!std::filesystem::is_directory(folder, ec))
         return "the folder " + platform::displayText(folder) + " does not exist yet";
     const std::filesystem::path file = recordIn(folder);
-    Connection c(file, false);
-    if (c.error())
-        return *c.error();
-    QSqlQuery query(c.db());
-    if (!query.exec(CREATE))
-        return query.lastError().text().toStdString();
-    query.prepare(QStringLiteral("INSERT OR REPLACE INTO sync (source, enabled, minutes) VALUES (?, ?, ?)"));
-    query.addBindValue(QString::fromStdString(source));
-    query.addBindValue(sync.on ? 1 : 0);
-    query.addBindValue(sync.minutes);
-    if (!query.exec())
-        return query.lastError().text().toStdString();
+    std::optional<std::string> failure;
+    const store::ConnectionOptions options{std::chrono::seconds(5), false};
+    const auto opened = store::withConnection(platform::toUtf8(file), options, [&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        if (!query.exec(CREATE)) {
+            failure = query.lastError().text().toStdString();
+            return;
+        }
+        query.prepare(QStringLiteral("INSERT OR REPLACE INTO sync (source, enabled, minutes) VALUES (?, ?, ?)"));
+        query.addBindValue(QString::fromStdString(source));
+        query.addBindValue(sync.on ? 1 : 0);
+        query.addBindValue(sync.minutes);
+        if (!query.exec())
+            failure = query.lastError().text().toStdString();
+    });
+    if (opened || failure)
+        return opened ? opened : failure;
     platform::markHidden(file);
     return std::nullopt;
 }

@@ -1,42 +1,32 @@
 #include "veltrane/lookstore.h"
 
 #include "remote/userdata.h"
+#include "store/sqliteconnection.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <atomic>
 #include <exception>
 #include <functional>
 
 namespace {
 
-// Runs `use` on a connection of its own to `file`, made and removed around
-// the call (a connection belongs to the thread that made it).
+// Runs `use` on a connection of its own to `file`, with the table made.
 void withDatabase(const std::string &file, const std::function<void(QSqlDatabase &)> &use)
 {
-    static std::atomic<unsigned> counter{0};
-    const QString name = QStringLiteral("kestrune-looks-%1").arg(++counter);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(QString::fromStdString(file));
-        // Two explorer windows may keep their looks at the same time.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            // Kept on the GUI thread at each folder shown: a write-ahead log
-            // commits without waiting for the disk, and a crash loses at
-            // most the last looks, never the file.
-            query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-            query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-            query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS looks (address TEXT PRIMARY KEY NOT NULL, "
-                                      "at INTEGER, newest INTEGER, at_newest TEXT, all_at_newest INTEGER)"));
-            use(db);
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
+    // Two explorer windows may keep their looks at the same time.
+    store::withConnection(file, {}, [&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        // Kept on the GUI thread at each folder shown: a write-ahead log
+        // commits without waiting for the disk, and a crash loses at most
+        // the last looks, never the file.
+        query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS looks (address TEXT PRIMARY KEY NOT NULL, "
+                                  "at INTEGER, newest INTEGER, at_newest TEXT, all_at_newest INTEGER)"));
+        use(db);
+    });
 }
 
 // Names hold no line break that a listing could show as one entry.

@@ -1,5 +1,7 @@
 #include "winproxy/desktoppacurl.h"
 
+#include "text/textutil.h"
+
 #include <cstdlib>
 #include <fstream>
 
@@ -45,12 +47,6 @@ std::optional<std::string> fromGnome()
 #endif
 }
 
-std::string trimmed(const std::string &s)
-{
-    const auto b = s.find_first_not_of(" \t\r");
-    return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
-
 // ~/.config/kioslaverc: [Proxy Settings] ProxyType=2 ("use this script")
 // and "Proxy Config Script=URL".
 std::optional<std::string> fromKde()
@@ -67,7 +63,7 @@ std::optional<std::string> fromKde()
     bool byScript = false;
     std::string script;
     for (std::string line; std::getline(in, line);) {
-        line = trimmed(line);
+        line = remote::trim(line);
         if (!line.empty() && line.front() == '[') {
             inProxy = line == "[Proxy Settings]";
             continue;
@@ -75,8 +71,8 @@ std::optional<std::string> fromKde()
         const auto eq = line.find('=');
         if (!inProxy || eq == std::string::npos)
             continue;
-        const std::string key = trimmed(line.substr(0, eq));
-        const std::string value = trimmed(line.substr(eq + 1));
+        const std::string key = remote::trim(line.substr(0, eq));
+        const std::string value = remote::trim(line.substr(eq + 1));
         if (key == "ProxyType")
             byScript = value == "2";
         else if (key == "Proxy Config Script")

@@ -5,6 +5,7 @@
 #include "winproxy/desktopproxy.h"
 #include "winproxy/pacclient.h"
 #include "text/printline.h"
+#include "text/textutil.h"
 
 #include <QUrl>
 
@@ -63,12 +64,6 @@ bool numberIsSet(const std::optional<RegistryValue> &value)
         return false;
     const auto *number = std::get_if<std::uint64_t>(&*value);
     return number && *number != 0;
-}
-
-std::string trimmed(const std::string &s)
-{
-    const auto b = s.find_first_not_of(" \t\r\n");
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
 std::string hostOf(const std::string &serverUrl)
@@ -202,7 +197,7 @@ std::optional<std::string> check_and_return_proxy(const ValueSource &source, con
     std::optional<std::string> address;
     std::optional<std::string> first;  // what the lines show of it
     if (autoConfigUrl) {
-        address = proxyFromPac(trimmed(*autoConfigUrl), _msg, pacLimit, serverUrl);
+        address = proxyFromPac(remote::trim(*autoConfigUrl), _msg, pacLimit, serverUrl);
         first = firstOf(address);
         showmsg("Proxy Address: " + shown(first), _msg);
     } else if (proxyEnable && proxyServer) {
