@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <functional>
 #include <memory>
 
@@ -64,6 +66,13 @@ bool waitOn(const Sender *sender, Signal signal, const std::function<bool()> &do
 }
 
 // Until `done` holds, looking again at each new text of the status bar.
+// The whole message of a window's status line (`statusbar`), as text.
+template <class Window>
+std::string status(const Window &w)
+{
+    return w.statusbar->currentMessage().toStdString();
+}
+
 inline bool waitOnStatus(const QStatusBar *bar, const std::function<bool()> &done, int ms = WAIT_MS)
 {
     return waitOn(bar, &QStatusBar::messageChanged, done, ms);

@@ -34,6 +34,7 @@
 
 using guitest::idle;
 using guitest::waitOnStatus;
+using guitest::status;
 using guitest::waitUntil;
 using testsupport::DesktopRecorder;
 
@@ -68,11 +69,6 @@ public:
 private:
     const testsupport::ListingServer *m_server;
 };
-
-std::string status(const MainWindow &w)
-{
-    return w.statusbar->currentMessage().toStdString();
-}
 
 Strings texts(const QSignalSpy &spy)
 {

@@ -29,6 +29,7 @@
 #include <functional>
 
 using guitest::idle;
+using guitest::status;
 
 namespace {
 
@@ -68,11 +69,6 @@ Strings breadcrumb(const MainWindow &w)
         if (auto *label = qobject_cast<FolderLabel *>(w.hlFolder->itemAt(i)->widget()))
             out.push_back(label->getFullPath().toStdString());
     return out;
-}
-
-std::string status(const MainWindow &w)
-{
-    return w.statusbar->currentMessage().toStdString();
 }
 
 void selectName(MainWindow &w, const QString &name)

@@ -19,6 +19,7 @@
 
 using guitest::idle;
 using guitest::waitOnStatus;
+using guitest::status;
 using guitest::waitUntil;
 using testsupport::DesktopRecorder;
 
@@ -29,11 +30,6 @@ namespace {
 const auto *const ENVIRONMENT = testing::AddGlobalTestEnvironment(new guitest::IsolatedHome);
 
 const std::string GROUP = "/ftp/tsg_ran/WG1_RL1/";
-
-std::string status(const MainWindow &w)
-{
-    return w.statusbar->currentMessage().toStdString();
-}
 
 void typeAddress(MainWindow &w, const QString &text)
 {

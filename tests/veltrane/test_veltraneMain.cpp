@@ -23,6 +23,7 @@
 #include <thread>
 
 using guitest::idle;
+using guitest::status;
 
 namespace {
 
@@ -73,11 +74,6 @@ Strings texts(const QSignalSpy &spy)
     for (const auto &args : spy)
         out.push_back(args.at(0).toString().toStdString());
     return out;
-}
-
-std::string status(const MainWindow &w)
-{
-    return w.statusbar->currentMessage().toStdString();
 }
 
 // Double-clicks the cell at (row, column) as a user would.

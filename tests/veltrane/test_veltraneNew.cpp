@@ -18,6 +18,7 @@
 #include <memory>
 
 using guitest::idle;
+using guitest::status;
 
 namespace {
 
@@ -26,11 +27,6 @@ using Strings = std::vector<std::string>;
 const auto *const ENVIRONMENT = testing::AddGlobalTestEnvironment(new guitest::IsolatedHome);
 
 const std::string DOCS = "/ftp/tsg_sa/WG2_Arch/TSGS2_160_Xiamen/Docs/";
-
-std::string status(const MainWindow &w)
-{
-    return w.statusbar->currentMessage().toStdString();
-}
 
 Strings shown(const MainWindow &w)
 {

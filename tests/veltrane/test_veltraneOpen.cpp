@@ -20,6 +20,7 @@
 
 using guitest::idle;
 using guitest::waitOnStatus;
+using guitest::status;
 using guitest::waitUntil;
 using testsupport::DesktopRecorder;
 
@@ -30,11 +31,6 @@ namespace {
 using Strings = std::vector<std::string>;
 
 const auto *const ENVIRONMENT = testing::AddGlobalTestEnvironment(new guitest::IsolatedHome);
-
-std::string status(const MainWindow &w)
-{
-    return w.statusbar->currentMessage().toStdString();
-}
 
 QModelIndex rowIndex(const MainWindow &w, const QString &name)
 {

@@ -20,6 +20,7 @@
 
 using guitest::idle;
 using guitest::waitOnStatus;
+using guitest::status;
 using guitest::waitUntil;
 using testsupport::DesktopRecorder;
 
@@ -30,11 +31,6 @@ const auto *const ENVIRONMENT = testing::AddGlobalTestEnvironment(new guitest::I
 const std::string MEETING = "/ftp/tsg_sa/WG2_Arch/TSGS2_160_Athens/";
 const std::string DOCS = MEETING + "Docs/";
 const std::string LIST = MEETING + "TDoc_List_Meeting_SA2#160.xlsx";
-
-std::string status(const MainWindow &w)
-{
-    return w.statusbar->currentMessage().toStdString();
-}
 
 void typeAddress(MainWindow &w, const QString &text)
 {
