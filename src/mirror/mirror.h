@@ -184,6 +184,9 @@ private:
     std::size_t m_entries = 0;
     std::size_t m_treeBound = MAX_TREE_ENTRIES;
     ProgressCallback p2;
+    // Held from a file's count to its report, so that the reports of files
+    // finishing together come in the order of their counts.
+    std::mutex m_reportOrder;
     std::string lfolder;
     int n_total = 0;
     int n_downloaded = 0;

@@ -182,6 +182,7 @@ void Mirror::download_work()
 
 void Mirror::finishFile(bool inPlace)
 {
+    std::lock_guard<std::mutex> ordered(m_reportOrder);
     int done = 0, total = 0;
     {
         std::lock_guard<std::mutex> g(lock);

@@ -186,18 +186,32 @@ TEST_F(MirrorSyncTest, ListOpensDocumentsAndShowsTheFolderOfAnythingElse)
     }
 }
 
-// Stop at about a third of the files: the bar keeps that share, the line
-// above the status line says how far the run got, the button offers Restart.
+// Stop after a third of the files: the bar keeps that share, the line above
+// the status line says how far the run got, the button offers Restart. Every
+// file hangs after its first piece until let go; the first ten asked for are
+// let go, so that the stop comes with exactly ten done and ten hanging.
 TEST_F(MirrorSyncTest, StopKeepsTheShareDone)
 {
     constexpr int FILES = 30;
+    const auto name = [](int i) { return "/ftp/Meeting/f" + std::to_string(i) + ".bin"; };
     server.addFolder("/ftp/Meeting");
-    for (int i = 0; i < FILES; ++i)
-        server.addFile("/ftp/Meeting/f" + std::to_string(i) + ".bin", std::string(150000, char('a' + i % 26)));
-    server.setChunkDelayMs(40);
+    for (int i = 0; i < FILES; ++i) {
+        server.addFile(name(i), std::string(150000, char('a' + i % 26)));
+        server.setStalled(name(i), true);
+    }
     mainWindow w(server.baseUrl(), "/ftp/Meeting", local(), std::nullopt);
     QTest::mouseClick(w.bStart, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return w.tProgress->text().startsWith("Downloading files [10/"); }));
+    ASSERT_TRUE(waitUntil([&] { return server.stalledNow() == 10; }));
+    int letGo = 0;
+    for (int i = 0; i < FILES; ++i)
+        if (server.requestsOf(name(i)) > 0) {
+            server.setStalled(name(i), false);
+            ++letGo;
+        }
+    ASSERT_EQ(letGo, 10);
+    ASSERT_TRUE(waitUntil([&] {
+        return w.tProgress->text().startsWith("Downloading files [10/") && server.stalledNow() == 10;
+    }));
     QTest::mouseClick(w.bStart, Qt::LeftButton);
     EXPECT_EQ(w.bStart->text(), "Restart");
     ASSERT_TRUE(waitUntil([&] { return w.tProgress->text() == "Paused" && !w.running(); }));
@@ -206,11 +220,9 @@ TEST_F(MirrorSyncTest, StopKeepsTheShareDone)
     int done = 0;
     for (int i = 0; i < FILES; ++i)
         done += fs::is_regular_file(local() + "/f" + std::to_string(i) + ".bin") ? 1 : 0;
-    EXPECT_GE(done, 10);
-    EXPECT_LT(done, FILES);
-    EXPECT_EQ(w.tSummary->text(), QStringLiteral("Stopped at %1 of %2 files").arg(done).arg(FILES));
-    EXPECT_EQ(w.pBar1->value(), 10 + int(double(done) / FILES * 100) * 9 / 10);
-    EXPECT_LT(w.pBar1->value(), 100);
+    EXPECT_EQ(done, 10);
+    EXPECT_EQ(w.tSummary->text(), QStringLiteral("Stopped at 10 of %1 files").arg(FILES));
+    EXPECT_EQ(w.pBar1->value(), 10 + 33 * 9 / 10);
 }
 
 // Syncing every so many minutes: chosen in the menu before the first run, it
