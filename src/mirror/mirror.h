@@ -178,15 +178,16 @@ private:
     std::multiset<Delayed<Job>> m_searchRetries;
     std::size_t m_bound = std::size_t(NUM_WORKERS) * 1000;
     mutable std::mutex lock;
+    // Held from a count (folders searched, files done) to its report, so that
+    // the reports of workers finishing together come in the order of their
+    // counts and the last one stays.
+    std::mutex m_reportOrder;
     std::condition_variable m_wakeSearchers;
     int n_working = 0;
     std::unique_ptr<Tree::RootNode> m_tree;
     std::size_t m_entries = 0;
     std::size_t m_treeBound = MAX_TREE_ENTRIES;
     ProgressCallback p2;
-    // Held from a file's count to its report, so that the reports of files
-    // finishing together come in the order of their counts.
-    std::mutex m_reportOrder;
     std::string lfolder;
     int n_total = 0;
     int n_downloaded = 0;

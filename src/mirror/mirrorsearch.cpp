@@ -272,6 +272,7 @@ void Mirror::search_folder(Job job)
                                         [](const mutil::ListingEntry &e) { return e.isDir(); }));
     node->set_nchdirs(ndirs);
     if (ndirs == 0 || deepest) {
+        std::lock_guard<std::mutex> ordered(m_reportOrder);
         int percent = 0;
         {
             std::lock_guard<std::mutex> g(lock);

@@ -60,7 +60,9 @@ TEST_F(Engine, SearchProgressOfLeafFolders)
         testing::internal::CaptureStdout();
         mirror.read(server.baseUrl(), rfolder, r.search());
         const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(*std::max_element(r.p1.begin(), r.p1.end()), last) << rfolder;
+        // Reports come in the order of their shares, however the workers race.
+        EXPECT_TRUE(std::is_sorted(r.p1.begin(), r.p1.end())) << rfolder;
+        EXPECT_EQ(r.p1.back(), last) << rfolder;
         EXPECT_EQ(r.p1.size(), rfolder == "/ten" ? 10u : 1u);
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), rfolder == "/ten" ? 11 : 1);
     }
