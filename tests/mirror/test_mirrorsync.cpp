@@ -202,13 +202,15 @@ TEST_F(MirrorSyncTest, StopKeepsTheShareDone)
     mainWindow w(server.baseUrl(), "/ftp/Meeting", local(), std::nullopt);
     QTest::mouseClick(w.bStart, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return server.stalledNow() == 10; }));
-    int letGo = 0;
+    // Which ten first, then let them go: a file let go ends at once, and its
+    // worker asks for the next.
+    std::vector<std::string> asked;
     for (int i = 0; i < FILES; ++i)
-        if (server.requestsOf(name(i)) > 0) {
-            server.setStalled(name(i), false);
-            ++letGo;
-        }
-    ASSERT_EQ(letGo, 10);
+        if (server.requestsOf(name(i)) > 0)
+            asked.push_back(name(i));
+    ASSERT_EQ(asked.size(), 10u);
+    for (const std::string &path : asked)
+        server.setStalled(path, false);
     ASSERT_TRUE(waitUntil([&] {
         return w.tProgress->text().startsWith("Downloading files [10/") && server.stalledNow() == 10;
     }));
